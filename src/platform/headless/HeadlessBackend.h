@@ -1,0 +1,68 @@
+// The backend for tests and CI: no window system, frames kept in memory, message boxes on standard error.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Window.h"
+
+namespace platform {
+
+class HeadlessWindow final : public Window {
+ public:
+  HeadlessWindow(std::string_view title, int width, int height) : m_title(title), m_width(width), m_height(height) {}
+  void SetTitle(std::string_view sjisTitle) override { m_title = sjisTitle; }
+  std::string Title() const override { return m_title; }
+  void SetClientSize(int width, int height) override {
+    m_width = width;
+    m_height = height;
+  }
+  void GetClientSize(int& width, int& height) const override {
+    width = m_width;
+    height = m_height;
+  }
+  void Show() override { m_shown = true; }
+  void Destroy() override { m_open = false; }
+  bool IsOpen() const override { return m_open; }
+  void Present(const FrameView& frame) override;
+  bool SetFullScreen(bool fullScreen) override {
+    m_fullScreen = fullScreen;
+    return true;
+  }
+  bool IsFullScreen() const override { return m_fullScreen; }
+
+  // The last presented frame, tightly packed XRGB rows.
+  const std::vector<uint8_t>& LastFrame() const { return m_frame; }
+  int FrameWidth() const { return m_frameWidth; }
+  int FrameHeight() const { return m_frameHeight; }
+  int PresentCount() const { return m_presents; }
+  bool Shown() const { return m_shown; }
+
+ private:
+  std::string m_title;
+  int m_width, m_height;
+  bool m_open = true, m_shown = false, m_fullScreen = false;
+  std::vector<uint8_t> m_frame;
+  int m_frameWidth = 0, m_frameHeight = 0, m_presents = 0;
+};
+
+class HeadlessBackend final : public Backend {
+ public:
+  const char* Name() const override { return "headless"; }
+  bool IsHeadless() const override { return true; }
+  std::unique_ptr<Window> CreateWindow(std::string_view sjisTitle, int width, int height) override;
+  void PumpEvents(MessageQueue& queue) override;
+  MessageBoxResult ShowMessageBox(std::string_view sjisCaption, std::string_view sjisText, MessageBoxIcon icon,
+                                  MessageBoxButtons buttons) override;
+
+  // Called at each pump: lets a scripted input source post the messages due this frame.
+  std::function<void(MessageQueue&)> inputSource;
+  // The answer given to Yes/No questions (there is nobody to ask).
+  MessageBoxResult answer = MessageBoxResult::Yes;
+  // Every message box shown, "caption: text" in UTF-8, for tests.
+  std::vector<std::string> shownBoxes;
+  bool printBoxes = true;
+};
+
+}  // namespace platform
