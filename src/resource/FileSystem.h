@@ -1,0 +1,66 @@
+// Named data files: the 14 archive slots, loading by name and kind, the image and sound searches,
+// and the base-directory operations. The application owns one instance and makes it current.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CArchive;
+
+// A loaded file. Owned by the caller; FreeFile releases it.
+using FileBuffer = std::vector<uint8_t>;
+
+// The kinds (slot numbers) data is loaded by.
+enum FileKind : int { kKindScript = 0, kKindSound = 2, kKindData = 3, kKindSystem = 4 };
+
+class CFileSystem {
+ public:
+  static constexpr int kSlotCount = 14;
+
+  CFileSystem();
+  ~CFileSystem();
+
+  // The data folder the archives are read from (and the disk fallback for images).
+  void SetBaseDirectory(const std::filesystem::path& dataDir);
+  const std::filesystem::path& BaseDirectory() const { return m_baseDir; }
+  // Where the program writes (sys/, save/, logs, movie.ini); the data folder unless told otherwise.
+  void SetWriteDirectory(const std::filesystem::path& writeDir);
+  const std::filesystem::path& WriteDirectory() const { return m_writeDir; }
+
+  // Keys from the settings (archive_key, system_key); built-in defaults otherwise.
+  void SetKeys(const std::string& archiveKey, const std::string& systemKey);
+
+  // Opens the main archives and then the sub-archives, logging as it goes; 0 when the start-up must stop.
+  int OpenArchives();
+
+  // Names are plain file names in Shift_JIS. 1 on success, 0 after logging the failure.
+  int LoadFile(std::string_view name, int kind, FileBuffer& buffer);
+  int FreeFile(FileBuffer& buffer);
+  int AllocFile(FileBuffer& buffer, size_t size);
+  uint32_t GetFileSize(std::string_view name, int kind);
+  int FileExists(std::string_view name, int kind);
+  CArchive* FindImageArchive(std::string_view name);
+  CArchive* FindSoundArchive(std::string_view name);
+  CArchive* Slot(int slot);
+
+  // Paths for data the program writes, built on the write directory.
+  std::filesystem::path MakeBasePath(std::string_view name) const;
+  int MakeBaseDirectory(std::string_view name) const;
+
+  // The instance the application made current (tests may set their own).
+  static CFileSystem& Current();
+  static void SetCurrent(CFileSystem* files);
+
+ private:
+  std::filesystem::path m_baseDir;
+  std::filesystem::path m_writeDir;
+  std::string m_archiveKey;
+  std::string m_systemKey;
+  std::unique_ptr<CArchive> m_slots[kSlotCount];
+};
+
+inline CFileSystem& Files() { return CFileSystem::Current(); }
