@@ -1,3 +1,200 @@
-int main() {
-  return 0;
+// nvx: plays a game from a data folder. Parses the command line into settings, chooses the
+// backend and the folders, and runs the game's application.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Settings.h"
+#include "game/GameApp.h"
+#include "platform/Clock.h"
+#include "platform/Sjis.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/sdl/SdlBackend.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct OptionInfo {
+  const char* name;     // without the leading dashes
+  const char* setting;  // the settings key it sets
+  bool takesValue;
+  const char* help;
+};
+
+const OptionInfo kOptions[] = {
+    {"data", "data", true, "DIR     the game's data folder (default: the current folder)"},
+    {"headless", "headless", false, "        no window: virtual clock, frames kept in memory"},
+    {"realtime", "realtime", false, "        with --headless: run on the real clock"},
+    {"frames", "frames", true, "N       quit cleanly after N frames (0: when the player quits)"},
+    {"save-dir", "save_dir", true, "DIR     write saves, options and logs here"},
+    {"config", "config", true, "FILE    read settings from FILE as well as the data folder's nvx.ini"},
+    {"print-paths", "print_paths", false, "        print the folders in use and exit"},
+    {"archive-key", "archive_key", true, "K   key of the archives"},
+    {"system-key", "system_key", true, "K    key of the system archive"},
+    {"lib-key", "lib_key", true, "K       key of the screen definition files"},
+    {"start", "start", true, "SCRIPT  the first script to run"},
+    {"trace", "trace", true, "FILE    write every executed tag and jump to FILE"},
+    {"dump-vars", "dump_vars", true, "FILE    write every variable to FILE at exit"},
+    {"input", "input", true, "FILE    with --headless: input script (clicks, keys at given frames)"},
+    {"dump", "dump", true, "DIR     with --headless: folder for dumped frames"},
+    {"dump-at", "dump_at", true, "LIST    with --headless: frame numbers to dump (F1,F2,...)"},
+    {"strict", "strict", false, "        exit with status 3 when the game error log got a line"},
+    {"window-size", "window_size", true, "N   window size mode: 0 1024x768, 1 640x480, 2 800x600"},
+    {"fullscreen", "fullscreen", false, "        start in full screen"},
+    {"seed", "random_seed", true, "N       seed of the game's random numbers"},
+    {"title", "title", true, "TEXT    the product title shown in the title bar"},
+};
+
+void PrintUsage(FILE* out) {
+  std::fprintf(out, "usage: nvx [options]\n\nPlays a visual novel from its data folder.\n\noptions:\n");
+  for (const auto& o : kOptions) std::fprintf(out, "  --%s %s\n", o.name, o.help);
+  std::fprintf(out, "  --help          show this text\n");
+}
+
+// Parses the command line into `settings`; false (after a message) on a bad option.
+bool ParseCommandLine(int argc, char** argv, Settings& settings, bool& help) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      help = true;
+      continue;
+    }
+    std::string value;
+    bool hasInlineValue = false;
+    if (auto eq = arg.find('='); eq != std::string::npos && arg.rfind("--", 0) == 0) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      hasInlineValue = true;
+    }
+    const OptionInfo* option = nullptr;
+    for (const auto& o : kOptions)
+      if (arg == std::string("--") + o.name) option = &o;
+    if (!option) {
+      std::fprintf(stderr, "nvx: unknown option '%s' (see --help)\n", argv[i]);
+      return false;
+    }
+    if (option->takesValue) {
+      if (!hasInlineValue) {
+        if (i + 1 >= argc) {
+          std::fprintf(stderr, "nvx: option --%s needs a value\n", option->name);
+          return false;
+        }
+        value = argv[++i];
+      }
+      settings.Set(option->setting, value);
+    } else {
+      settings.Set(option->setting, "1");
+    }
+  }
+  return true;
+}
+
+bool IsWritableFolder(const fs::path& dir) {
+  return ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+// The folder for written files: --save-dir, else the data folder when writable, else
+// $XDG_DATA_HOME/nvx/<game id>/.
+fs::path ChooseWriteDir(const Settings& settings, const fs::path& dataDir) {
+  if (auto dir = settings.Get("save_dir")) return fs::absolute(*dir);
+  if (IsWritableFolder(dataDir)) return dataDir;
+  std::string id = settings.GetString("game_id", dataDir.filename().string());
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  fs::path base = (xdg && *xdg) ? fs::path(xdg) : fs::path(home ? home : "/tmp") / ".local" / "share";
+  return base / "nvx" / id;
+}
+
+bool HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Settings& settings = AppSettings();
+  bool help = false;
+  if (!ParseCommandLine(argc, argv, settings, help)) return 2;
+  if (help) {
+    PrintUsage(stdout);
+    return 0;
+  }
+
+  std::error_code ec;
+  fs::path dataDir = fs::absolute(settings.GetString("data", "."), ec).lexically_normal();
+  if (!fs::is_directory(dataDir, ec)) {
+    std::fprintf(stderr, "nvx: the data folder %s does not exist\n", dataDir.string().c_str());
+    return 2;
+  }
+  if (dataDir.has_filename() == false) dataDir = dataDir.parent_path();
+  if (auto config = settings.Get("config")) {
+    if (!settings.LoadIni(*config)) {
+      std::fprintf(stderr, "nvx: cannot read the settings file %s\n", config->c_str());
+      return 2;
+    }
+  }
+  settings.LoadIni(dataDir / "nvx.ini");
+  // Texts in nvx.ini are UTF-8; the program keeps them in Shift_JIS.
+  if (auto title = settings.Get("title")) settings.Set("title", platform::Utf8ToSjis(*title));
+
+  GamePaths paths{dataDir, ChooseWriteDir(settings, dataDir)};
+  if (settings.GetBool("print_paths")) {
+    std::printf("data:  %s\nwrite: %s\nlog:   %s\n", paths.dataDir.c_str(), paths.writeDir.c_str(),
+                (paths.writeDir / "GameErrorLog.txt").c_str());
+    return 0;
+  }
+  fs::create_directories(paths.writeDir, ec);
+
+  // The backend: a real window when asked for and possible, else headless.
+  std::unique_ptr<platform::Backend> sdl;
+  bool headless = settings.GetBool("headless");
+  bool fellBack = false;
+  if (!headless) {
+    std::string error;
+    if (HasDisplay()) sdl = platform::CreateSdlBackend(&error);
+    if (!sdl) {
+      headless = fellBack = true;
+      std::fprintf(stderr, "nvx: no display (%s): running headless\n", error.empty() ? "none found" : error.c_str());
+    }
+  }
+  platform::HeadlessBackend headlessBackend;
+  platform::Backend& backend = sdl ? static_cast<platform::Backend&>(*sdl) : headlessBackend;
+  platform::SetCurrentBackend(&backend);
+
+  platform::RealClock realClock;
+  platform::VirtualClock virtualClock;
+  bool useVirtual = headless && !settings.GetBool("realtime");
+  platform::Clock& clock = useVirtual ? static_cast<platform::Clock&>(virtualClock) : realClock;
+
+  uint64_t frames = static_cast<uint64_t>(settings.GetInt("frames", 0));
+  // Without a display and without a limit, play a few seconds and report.
+  if (fellBack && frames == 0) frames = 150;
+
+  int status = 0;
+  std::vector<std::string> errorLines;
+  {
+    CGameApp app(backend, clock, paths);
+    app.SetFrameLimit(frames);
+    if (headless) {
+      app.ErrorLog().observer = [&](const std::string& line) {
+        errorLines.push_back(line);
+        std::fprintf(stderr, "%s\n", platform::SjisToUtf8(line).c_str());
+      };
+    }
+    status = app.Run();
+    if (headless && status == 0)
+      std::fprintf(stderr, "nvx: ran %llu frames headless; %zu line(s) in the game error log\n",
+                   static_cast<unsigned long long>(app.FrameCount()), errorLines.size());
+  }
+  if (status == 0 && settings.GetBool("strict") && !errorLines.empty()) return 3;
+  return status;
 }

@@ -1,0 +1,13 @@
+// The engine clock accessor.
+#include "app/EngineClock.h"
+
+static platform::Clock* g_clock = nullptr;
+
+platform::Clock& EngineClock() {
+  static platform::RealClock real;
+  return g_clock ? *g_clock : real;
+}
+
+void SetEngineClock(platform::Clock* clock) {
+  g_clock = clock;
+}

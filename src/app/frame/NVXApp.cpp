@@ -1,0 +1,95 @@
+// The base application.
+#include "app/frame/NVXApp.h"
+
+#include "app/DebugLog.h"
+#include "app/EngineClock.h"
+
+static CNVXApp* g_app = nullptr;
+CNVXApp* App() {
+  return g_app;
+}
+void SetApp(CNVXApp* app) {
+  g_app = app;
+}
+
+CNVXApp::CNVXApp(platform::Backend& backend, platform::Clock& clock) : m_backend(backend), m_clock(clock) {
+  m_name = "CNVXApp";
+  SetEngineClock(&m_clock);
+  CTask::SetContext(&m_tasks, &m_window.Hooks());
+}
+
+CNVXApp::~CNVXApp() {
+  CTask::SetContext(nullptr, nullptr);
+  if (g_app == this) g_app = nullptr;
+  SetEngineClock(nullptr);
+}
+
+intptr_t CNVXApp::OnWindowMessage(platform::Window*, uint32_t message, uintptr_t, intptr_t) {
+  if (message == platform::WM_DESTROY) PostQuitMessage();
+  return 0;
+}
+
+int CNVXApp::MainLoop() {
+  while (PumpMessage()) m_clock.Sleep(1);
+  return 0;
+}
+
+void CNVXApp::GetWindowClientSize(int& width, int& height) const {
+  switch (m_windowSizeMode) {
+    case 1:
+      width = 640, height = 480;
+      break;
+    case 2:
+      width = 800, height = 600;
+      break;
+    default:
+      width = m_logicalWidth, height = m_logicalHeight;
+  }
+}
+
+int CNVXApp::PumpMessage() {
+  m_backend.PumpEvents(m_queue);
+  auto message = m_queue.Take();
+  if (!message) return 1;
+  if (message->message == platform::WM_QUIT) return 0;
+  m_window.WindowProc(message->message, message->wParam, message->lParam);
+  return 1;
+}
+
+void CNVXApp::RunFrame() {
+  m_tasks.BeginFrame();
+  m_tasks.RunPass(0);
+  m_tasks.RunPass(1);
+  m_tasks.EndFrame();
+  ++m_frameCount;
+}
+
+int CNVXApp::Init(int width, int height, int placement, int fullScreen, int sizeMode, int wideAllowed, int wideWidth,
+                  int wideHeight) {
+  m_windowSizeMode = sizeMode;
+  m_filter = 0;
+  m_logicalWidth = width;
+  m_logicalHeight = height;
+  if (wideAllowed == 1)
+    m_draw.SetWideSize(wideWidth, wideHeight, width, height, (wideWidth - width) / 2, (wideHeight - height) / 2);
+  DebugLog().Printf("CreateWindow");
+  if (!m_window.Create(m_backend, m_title)) {
+    platform::ShowMessageBox("err", "Create Window error.");
+    return 0;
+  }
+  DebugLog().Printf("CreateWindow done");
+  SetApp(this);
+  Hooks().AddHook(this);
+  DebugLog().Printf("CDraw Initializing");
+  if (!m_draw.Init(&m_window, width, height, fullScreen, placement, 0, wideAllowed)) return 0;
+  DebugLog().Printf("CDraw Initalized");
+  Hooks().AddHook(&m_draw);
+  int clientWidth = 0, clientHeight = 0;
+  GetWindowClientSize(clientWidth, clientHeight);
+  m_window.SetClientSize(clientWidth, clientHeight);
+  m_window.Centre();
+  m_window.Show();
+  MainLoop();
+  m_window.Destroy();
+  return 0;
+}

@@ -1,0 +1,73 @@
+// The engine's base application: owns the window, the presentation object and the task list,
+// creates them in Init and runs the main loop.
+#pragma once
+
+#include <cstdint>
+
+#include "app/NamedObject.h"
+#include "app/Task.h"
+#include "app/frame/Draw.h"
+#include "app/frame/NVXWindow.h"
+#include "platform/Clock.h"
+#include "platform/Messages.h"
+#include "platform/Window.h"
+
+class CNVXApp : public CNamedObject {
+ public:
+  CNVXApp(platform::Backend& backend, platform::Clock& clock);
+  ~CNVXApp() override;
+
+  // The base posts the quit message on WM_DESTROY and handles nothing else.
+  intptr_t OnWindowMessage(platform::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+  // The base pumps messages until WM_QUIT.
+  virtual int MainLoop();
+  int Init(int width, int height, int placement, int fullScreen, int sizeMode, int wideAllowed, int wideWidth,
+           int wideHeight);
+
+  // Takes at most one message from the queue and dispatches it: 0 on WM_QUIT, else 1.
+  int PumpMessage();
+  void PostQuitMessage() { m_queue.Post(platform::WM_QUIT); }
+
+  int GetLogicalWidth() const { return m_logicalWidth; }
+  int GetLogicalHeight() const { return m_logicalHeight; }
+  // By window size mode: 0 the logical size, 1 640 x 480, 2 800 x 600.
+  void GetWindowClientSize(int& width, int& height) const;
+  int WindowSizeMode() const { return m_windowSizeMode; }
+  int FilterFlag() const { return m_filter; }
+
+  CTaskManager& Tasks() { return m_tasks; }
+  CHookList& Hooks() { return m_window.Hooks(); }
+  CNVXWindow& MainWindow() { return m_window; }
+  platform::Window* WindowHandle() { return m_window.Handle(); }
+  CDraw& Draw() { return m_draw; }
+  platform::MessageQueue& Queue() { return m_queue; }
+  platform::Backend& Backend() { return m_backend; }
+  platform::Clock& Clock() { return m_clock; }
+  uint32_t Now() const { return m_clock.Now(); }
+
+  // Frames run by the frame loop so far (one per pass pair).
+  uint64_t FrameCount() const { return m_frameCount; }
+
+ protected:
+  // Window creation title; the game sets its product title before Init.
+  std::string m_title = "NVX";
+  // One frame of the task list: BeginFrame, pass 0, pass 1, EndFrame.
+  void RunFrame();
+
+  CDraw m_draw;
+  int m_logicalWidth = 1024;
+  int m_logicalHeight = 768;
+  CTaskManager m_tasks;
+  CNVXWindow m_window;
+  int m_windowSizeMode = 0;
+  int m_filter = 0;
+
+  platform::Backend& m_backend;
+  platform::Clock& m_clock;
+  platform::MessageQueue m_queue;
+  uint64_t m_frameCount = 0;
+};
+
+// The global application pointer: set once the window exists, null before.
+CNVXApp* App();
+void SetApp(CNVXApp* app);

@@ -1,0 +1,73 @@
+// The game's application: everything specific to this game on top of the engine's base application —
+// its start-up sequence, frame loop, quit question, window messages and the objects it owns.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/GameErrorLog.h"
+#include "app/frame/NVXApp.h"
+#include "game/MovieIni.h"
+#include "platform/InstanceLock.h"
+#include "resource/FileSystem.h"
+
+// Where the game reads and writes, decided by the command line before the application starts.
+struct GamePaths {
+  std::filesystem::path dataDir;   // archives and nvx.ini
+  std::filesystem::path writeDir;  // sys/, save/, GameErrorLog.txt, movie.ini
+};
+
+class CGameApp : public CNVXApp {
+ public:
+  static constexpr const char* kAppLockName = "Tarnex_T_app";
+  static constexpr const char* kMenuLockName = "Tarnex_T_menu";
+
+  CGameApp(platform::Backend& backend, platform::Clock& clock, const GamePaths& paths);
+  ~CGameApp() override;
+
+  // The program's entry sequence after construction: single-instance check, then Init. Returns the
+  // process exit status.
+  int Run();
+
+  intptr_t OnWindowMessage(platform::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+  int MainLoop() override;
+
+  // Asks whether to quit; 0 when the request is dropped.
+  int RequestQuit();
+  // Quit after this many frames (0: only when the player quits).
+  void SetFrameLimit(uint64_t frames) { m_frameLimit = frames; }
+
+  const std::string& ProductTitle() const { return m_title; }
+  CGameErrorLog& ErrorLog() { return m_errorLog; }
+  CFileSystem& FileSystem() { return m_files; }
+  DisplayOptions& Display() { return m_display; }
+  const GamePaths& Paths() const { return m_paths; }
+  int32_t DataVersion() const { return m_dataVersion; }
+  bool QuitRequested() const { return m_quitRequested != 0; }
+
+ private:
+  int StartupSequence();
+  void InitialiseGameState();
+  void LoadDataVersion();
+  void StartFirstScreen();
+  void SaveOptionsAndDisplaySettings();
+  void Shutdown();
+  // Step 7.4 of the frame loop: act on the quit question's answer once it is given. True to leave.
+  bool HandleQuitAnswer();
+
+  GamePaths m_paths;
+  CMovieIni m_movieIni;
+  DisplayOptions m_display;
+  int32_t m_dataVersion = -1;
+  int32_t m_quitRequested = 0;
+  // The answer to the quit question: 1 quit, 2 return to the title, 0 none yet.
+  int32_t m_quitAnswer = 0;
+  platform::InstanceLock m_instanceLock;
+  int32_t m_archiveMode = 0;
+  uint64_t m_frameLimit = 0;
+
+  CGameErrorLog m_errorLog;
+  CFileSystem m_files;
+};
