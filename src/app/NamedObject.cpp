@@ -5,11 +5,12 @@
 
 int CHookList::AddHook(CNamedObject* object) {
   std::lock_guard guard(m_lock);
-  if (m_count >= kMaxObjects) return 0;
+  // An object already registered is re-enabled even when the list is full.
   if (std::find(m_objects.begin(), m_objects.end(), object) != m_objects.end()) {
     object->m_hookRemoval = 0;
     return 1;
   }
+  if (m_count >= kMaxObjects) return 0;
   m_objects.push_back(object);
   ++m_count;
   return 1;

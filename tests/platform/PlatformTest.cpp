@@ -1,0 +1,63 @@
+// Shift_JIS conversions, the message queue and the named locks.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/InstanceLock.h"
+#include "platform/Messages.h"
+#include "platform/Sjis.h"
+
+namespace {
+
+TEST(SjisTest, RoundTripAndCaseFolding) {
+  std::string s = sjis(u8"既にゲームが起動されています。");
+  EXPECT_EQ(static_cast<uint8_t>(s[0]), 0x8A);  // 既 = 8A 8A
+  EXPECT_EQ(platform::SjisToUtf8(s), std::string(reinterpret_cast<const char*>(u8"既にゲームが起動されています。")));
+  // "ＡＢ" has trail bytes 0x60 and 0x61 ('`' and 'a'): folding must not touch them; 'X' folds.
+  std::string wide = sjis(u8"ＡＢX");
+  EXPECT_EQ(platform::SjisLower(wide), sjis(u8"ＡＢx"));
+  // ソ is 83 5C: its trail byte is a backslash.
+  std::string so = sjis(u8"ソ");
+  EXPECT_EQ(so, "\x83\x5c");
+  EXPECT_TRUE(platform::SjisEqualNoCase("MAIN.TXT", "main.txt"));
+}
+
+TEST(SjisTest, BadBytesBecomeReplacementCharacters) {
+  EXPECT_EQ(platform::SjisToUtf8("a\x81"), "a\xEF\xBF\xBD");
+  EXPECT_EQ(platform::SjisToUtf32("\x82\xa0z"), U"\u3042z");
+  bool ok = true;
+  EXPECT_EQ(platform::Utf8ToSjis("\xF0\x9F\x98\x80", &ok), "?");
+  EXPECT_FALSE(ok);
+}
+
+TEST(MessageQueueTest, RemoveKindsKeepsOrderOfTheRest) {
+  platform::MessageQueue q;
+  q.Post(platform::WM_KEYDOWN, 13);
+  q.Post(platform::WM_MOUSEMOVE);
+  q.Post(platform::WM_LBUTTONUP);
+  q.Post(platform::WM_KEYUP, 13);
+  q.RemoveKinds({platform::WM_KEYDOWN, platform::WM_LBUTTONUP, platform::WM_RBUTTONUP});
+  EXPECT_EQ(q.Take()->message, platform::WM_MOUSEMOVE);
+  EXPECT_EQ(q.Take()->message, platform::WM_KEYUP);
+  EXPECT_FALSE(q.Take().has_value());
+}
+
+TEST(InstanceLockTest, SecondHolderIsRefusedAcrossProcesses) {
+  std::string name = "test-" + std::to_string(::getpid());
+  EXPECT_FALSE(platform::InstanceLock::Exists(name));
+  platform::InstanceLock lock;
+  ASSERT_TRUE(lock.Create(name));
+  EXPECT_TRUE(platform::InstanceLock::Exists(name));
+  pid_t child = ::fork();
+  if (child == 0) {
+    platform::InstanceLock other;
+    ::_exit(other.Create(name) ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  lock.Release();
+  EXPECT_FALSE(platform::InstanceLock::Exists(name));
+}
+
+}  // namespace
