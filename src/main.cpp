@@ -7,14 +7,17 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/Settings.h"
 #include "game/GameApp.h"
 #include "platform/Clock.h"
+#include "platform/PngWriter.h"
 #include "platform/Sjis.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/headless/InputScript.h"
 #include "platform/sdl/SdlBackend.h"
 
 namespace fs = std::filesystem;
@@ -112,6 +115,20 @@ fs::path ChooseWriteDir(const Settings& settings, const fs::path& dataDir) {
   return base / "nvx" / id;
 }
 
+// "1,5,30" -> {1, 5, 30}; false on anything else.
+bool ParseFrameList(const std::string& text, std::set<uint64_t>& frames) {
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t comma = text.find(',', start);
+    std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (item.empty() || item.find_first_not_of("0123456789") != std::string::npos) return false;
+    frames.insert(std::stoull(item));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return true;
+}
+
 bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -167,6 +184,32 @@ int main(int argc, char** argv) {
     }
   }
   platform::HeadlessBackend headlessBackend;
+  platform::InputScript input;
+  if (auto path = settings.Get("input")) {
+    std::string error;
+    if (!input.Load(*path, &error)) {
+      std::fprintf(stderr, "nvx: input script %s\n", error.c_str());
+      return 2;
+    }
+  }
+  std::set<uint64_t> dumpFrames;
+  fs::path dumpDir = settings.GetString("dump", "");
+  if (auto list = settings.Get("dump_at"); list && !ParseFrameList(*list, dumpFrames)) {
+    std::fprintf(stderr, "nvx: --dump-at wants frame numbers separated by commas, not '%s'\n", list->c_str());
+    return 2;
+  }
+  if (!dumpDir.empty()) fs::create_directories(dumpDir, ec);
+  int dumpFailures = 0;
+  headlessBackend.onPresent = [&](int number, const platform::FrameView& frame) {
+    if (dumpDir.empty() || !dumpFrames.count(static_cast<uint64_t>(number))) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", number);
+    std::string error;
+    if (!platform::WritePngXrgb(dumpDir / name, frame.pixels, frame.width, frame.height, frame.pitch, &error)) {
+      std::fprintf(stderr, "nvx: %s\n", error.c_str());
+      ++dumpFailures;
+    }
+  };
   platform::Backend& backend = sdl ? static_cast<platform::Backend&>(*sdl) : headlessBackend;
   platform::SetCurrentBackend(&backend);
 
@@ -184,6 +227,7 @@ int main(int argc, char** argv) {
   {
     CGameApp app(backend, clock, paths);
     app.SetFrameLimit(frames);
+    headlessBackend.inputSource = [&](platform::MessageQueue& queue) { input.PostDue(app.FrameCount() + 1, queue); };
     if (headless) {
       app.ErrorLog().observer = [&](const std::string& line) {
         errorLines.push_back(line);
@@ -195,6 +239,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "nvx: ran %llu frames headless; %zu line(s) in the game error log\n",
                    static_cast<unsigned long long>(app.FrameCount()), errorLines.size());
   }
+  if (status == 0 && dumpFailures) status = 1;
   if (status == 0 && settings.GetBool("strict") && !errorLines.empty()) return 3;
   return status;
 }

@@ -17,10 +17,13 @@ void HeadlessWindow::Present(const FrameView& frame) {
     std::memcpy(m_frame.data() + row * static_cast<size_t>(y), frame.pixels + static_cast<ptrdiff_t>(frame.pitch) * y,
                 row);
   ++m_presents;
+  if (onPresent) onPresent(m_presents, FrameView{m_frame.data(), m_frameWidth, m_frameHeight, static_cast<int>(row)});
 }
 
 std::unique_ptr<Window> HeadlessBackend::CreateWindow(std::string_view sjisTitle, int width, int height) {
-  return std::make_unique<HeadlessWindow>(sjisTitle, width, height);
+  auto window = std::make_unique<HeadlessWindow>(sjisTitle, width, height);
+  window->onPresent = onPresent;
+  return window;
 }
 
 void HeadlessBackend::PumpEvents(MessageQueue& queue) {

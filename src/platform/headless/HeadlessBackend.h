@@ -39,6 +39,9 @@ class HeadlessWindow final : public Window {
   int PresentCount() const { return m_presents; }
   bool Shown() const { return m_shown; }
 
+  // Called after each present with the frame's number (1 for the first) — the harness dumps frames here.
+  std::function<void(int number, const FrameView& frame)> onPresent;
+
  private:
   std::string m_title;
   int m_width, m_height;
@@ -60,6 +63,8 @@ class HeadlessBackend final : public Backend {
   std::function<void(MessageQueue&)> inputSource;
   // The answer given to Yes/No questions (there is nobody to ask).
   MessageBoxResult answer = MessageBoxResult::Yes;
+  // Given to every window made from here on (see HeadlessWindow::onPresent).
+  std::function<void(int number, const FrameView& frame)> onPresent;
   // Every message box shown, "caption: text" in UTF-8, for tests.
   std::vector<std::string> shownBoxes;
   bool printBoxes = true;

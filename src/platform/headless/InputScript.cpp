@@ -1,0 +1,109 @@
+// Input script parsing.
+#include "platform/headless/InputScript.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+#include "platform/AtomicFile.h"
+
+namespace platform {
+
+uint32_t InputScript::KeyCode(const std::string& raw) {
+  std::string name = raw;
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  static const struct {
+    const char* name;
+    uint32_t code;
+  } kNames[] = {{"return", VK_RETURN},   {"enter", VK_RETURN}, {"space", VK_SPACE},    {"ctrl", VK_CONTROL},
+                {"control", VK_CONTROL}, {"shift", VK_SHIFT},  {"backspace", VK_BACK}, {"delete", VK_DELETE},
+                {"insert", VK_INSERT},   {"home", VK_HOME},    {"end", VK_END},        {"pageup", VK_PRIOR},
+                {"pagedown", VK_NEXT},   {"esc", VK_ESCAPE},   {"escape", VK_ESCAPE},  {"up", VK_UP},
+                {"down", VK_DOWN},       {"left", VK_LEFT},    {"right", VK_RIGHT},    {"printscreen", VK_SNAPSHOT}};
+  for (const auto& n : kNames)
+    if (name == n.name) return n.code;
+  if (name.size() >= 2 && name[0] == 'f' && std::all_of(name.begin() + 1, name.end(), ::isdigit)) {
+    int n = std::stoi(name.substr(1));
+    if (n >= 1 && n <= 12) return VK_F1 + static_cast<uint32_t>(n - 1);
+  }
+  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+    return static_cast<uint32_t>(std::toupper(static_cast<unsigned char>(name[0])));
+  return 0;
+}
+
+bool InputScript::Parse(const std::string& text, std::string* error) {
+  m_events.clear();
+  m_next = 0;
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = std::to_string(number) + ": " + why;
+    return false;
+  };
+  while (std::getline(lines, line)) {
+    ++number;
+    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    std::string frameText, verb;
+    if (!(words >> frameText)) continue;
+    uint64_t frame = 0;
+    try {
+      size_t used = 0;
+      frame = std::stoull(frameText, &used);
+      if (used != frameText.size()) return fail("bad frame number '" + frameText + "'");
+    } catch (...) {
+      return fail("bad frame number '" + frameText + "'");
+    }
+    if (!(words >> verb)) return fail("missing event");
+    auto add = [&](uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0) {
+      m_events.push_back({frame, Message{message, wParam, lParam}});
+    };
+    if (verb == "click" || verb == "rclick" || verb == "move") {
+      int x = 0, y = 0;
+      if (!(words >> x >> y)) return fail(verb + " needs X and Y");
+      intptr_t point = MakePointParam(x, y);
+      add(WM_MOUSEMOVE, 0, point);
+      if (verb == "click") add(WM_LBUTTONDOWN, MK_LBUTTON, point), add(WM_LBUTTONUP, 0, point);
+      if (verb == "rclick") add(WM_RBUTTONDOWN, MK_RBUTTON, point), add(WM_RBUTTONUP, 0, point);
+    } else if (verb == "key" || verb == "keydown" || verb == "keyup") {
+      std::string name;
+      if (!(words >> name)) return fail(verb + " needs a key name");
+      uint32_t code = KeyCode(name);
+      if (!code) return fail("unknown key '" + name + "'");
+      if (verb != "keyup") add(WM_KEYDOWN, code);
+      if (verb != "keydown") add(WM_KEYUP, code);
+    } else if (verb == "wheel") {
+      int notches = 0;
+      if (!(words >> notches)) return fail("wheel needs a count");
+      add(WM_MOUSEWHEEL, MakeWheelParam(notches * 120));
+    } else if (verb == "quit") {
+      add(WM_SYSCOMMAND, SC_CLOSE);
+    } else {
+      return fail("unknown event '" + verb + "'");
+    }
+    std::string extra;
+    if (words >> extra) return fail("unexpected '" + extra + "'");
+  }
+  std::stable_sort(m_events.begin(), m_events.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
+  return true;
+}
+
+bool InputScript::Load(const std::string& path, std::string* error) {
+  std::string text;
+  if (!ReadWholeFile(path, text)) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  if (!Parse(text, error)) {
+    if (error) *error = path + ":" + *error;
+    return false;
+  }
+  return true;
+}
+
+void InputScript::PostDue(uint64_t frame, MessageQueue& queue) {
+  while (m_next < m_events.size() && m_events[m_next].frame <= frame) queue.Post(m_events[m_next++].message);
+}
+
+}  // namespace platform
