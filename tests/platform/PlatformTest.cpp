@@ -61,3 +61,49 @@ TEST(InstanceLockTest, SecondHolderIsRefusedAcrossProcesses) {
 }
 
 }  // namespace
+
+#include "platform/headless/InputScript.h"
+
+namespace {
+
+TEST(InputScriptTest, EventsBecomeMessagesAtTheirFrames) {
+  platform::InputScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("# comment\n5 key return\n2 click 10 20\n\n9 wheel -1  # down\n12 quit\n", &error)) << error;
+  platform::MessageQueue q;
+  script.PostDue(1, q);
+  EXPECT_TRUE(q.Empty());
+  script.PostDue(2, q);
+  ASSERT_EQ(q.Size(), 3u);
+  EXPECT_EQ(q.Take()->message, platform::WM_MOUSEMOVE);
+  auto down = q.Take();
+  EXPECT_EQ(down->message, platform::WM_LBUTTONDOWN);
+  EXPECT_EQ(platform::PointX(down->lParam), 10);
+  EXPECT_EQ(platform::PointY(down->lParam), 20);
+  EXPECT_EQ(q.Take()->message, platform::WM_LBUTTONUP);
+  script.PostDue(100, q);
+  EXPECT_EQ(q.Take()->wParam, platform::VK_RETURN);
+  EXPECT_EQ(q.Take()->message, platform::WM_KEYUP);
+  EXPECT_EQ(platform::WheelDelta(q.Take()->wParam), -120);
+  EXPECT_EQ(q.Take()->wParam, platform::SC_CLOSE);
+  EXPECT_TRUE(script.Done());
+}
+
+TEST(InputScriptTest, BadLinesAreReportedWithTheirNumber) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  for (const Case& c : {Case{"x click 1 2", "1: bad frame"}, Case{"1 click 1", "1: click needs"},
+                        Case{"\n1 key nosuchkey", "2: unknown key"}, Case{"1 jump", "1: unknown event"},
+                        Case{"1 quit now", "1: unexpected"}}) {
+    platform::InputScript script;
+    std::string error;
+    EXPECT_FALSE(script.Parse(c.text, &error)) << c.text;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+  EXPECT_EQ(platform::InputScript::KeyCode("F12"), platform::VK_F12);
+  EXPECT_EQ(platform::InputScript::KeyCode("s"), 83u);
+}
+
+}  // namespace
