@@ -31,7 +31,8 @@ class CFileSystem {
   void SetWriteDirectory(const std::filesystem::path& writeDir);
   const std::filesystem::path& WriteDirectory() const { return m_writeDir; }
 
-  // Keys from the settings (archive_key, system_key); built-in defaults otherwise.
+  // Keys from the settings (archive_key, system_key); without a call, OpenArchives takes them from the
+  // settings itself, with the built-in defaults of resource/Keys.h.
   void SetKeys(const std::string& archiveKey, const std::string& systemKey);
 
   // Opens the main archives and then the sub-archives, logging as it goes; 0 when the start-up must stop.
@@ -47,7 +48,8 @@ class CFileSystem {
   CArchive* FindSoundArchive(std::string_view name);
   CArchive* Slot(int slot);
 
-  // Paths for data the program writes, built on the write directory.
+  // Paths for data the program writes, built on the write directory; '\' and '/' separate folders. Empty
+  // for a name that would leave it (absolute, a drive, "..").
   std::filesystem::path MakeBasePath(std::string_view name) const;
   int MakeBaseDirectory(std::string_view name) const;
 
@@ -61,6 +63,14 @@ class CFileSystem {
   std::string m_archiveKey;
   std::string m_systemKey;
   std::unique_ptr<CArchive> m_slots[kSlotCount];
+
+  // The path of a slot's archive in the data folder (file names matched without regard to ASCII case).
+  std::filesystem::path ArchivePath(int slot) const;
+  void PrepareSlot(int slot);
+  bool m_writeDirSet = false;
+  bool m_keysSet = false;
 };
 
-inline CFileSystem& Files() { return CFileSystem::Current(); }
+inline CFileSystem& Files() {
+  return CFileSystem::Current();
+}

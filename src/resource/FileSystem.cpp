@@ -1,0 +1,225 @@
+// The archive slots and loading by name: which archive holds a file, reading it whole, logging what is missing.
+#include "resource/FileSystem.h"
+
+#include <system_error>
+
+#include "app/GameErrorLog.h"
+#include "platform/Sjis.h"
+#include "resource/Archive.h"
+#include "resource/Keys.h"
+
+namespace {
+
+struct SlotInfo {
+  const char* file;
+  bool systemKey;
+};
+
+constexpr SlotInfo kSlots[CFileSystem::kSlotCount] = {
+    {"msg.arc", false},    {"gra.arc", false},    {"snd.arc", false}, {"dat.arc", false}, {"sys.arc", true},
+    {"system.arc", false}, {"effect.arc", false}, {"ev1.arc", false}, {"ev2.arc", false}, {"std.arc", false},
+    {"bg.arc", false},     {"bgm.arc", false},    {"se.arc", false},  {"vo.arc", false},
+};
+
+constexpr int kMainSlots[] = {0, 3, 4};
+constexpr int kImageSlots[] = {8, 5, 6, 7, 9, 10};
+constexpr int kSoundSlots[] = {11, 12, 13};
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  return platform::SjisEqualNoCase(a, b);
+}
+
+// The data folder's file of that name, matched without regard to ASCII case as on the original platform.
+std::filesystem::path ResolveInFolder(const std::filesystem::path& dir, const std::string& name) {
+  std::filesystem::path exact = dir / name;
+  std::error_code ec;
+  if (std::filesystem::exists(exact, ec)) return exact;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    if (EqualNoCase(entry.path().filename().string(), name)) return entry.path();
+  }
+  return exact;
+}
+
+std::string PathForLog(const std::filesystem::path& path) {
+  return platform::Utf8ToSjis(path.string());
+}
+
+CFileSystem* g_current = nullptr;
+
+}  // namespace
+
+CFileSystem::CFileSystem() {
+  std::error_code ec;
+  m_baseDir = std::filesystem::current_path(ec);
+  m_writeDir = m_baseDir;
+  for (auto& slot : m_slots) slot = std::make_unique<CArchive>();
+}
+
+CFileSystem::~CFileSystem() {
+  if (g_current == this) g_current = nullptr;
+}
+
+void CFileSystem::SetBaseDirectory(const std::filesystem::path& dataDir) {
+  m_baseDir = dataDir;
+  if (!m_writeDirSet) m_writeDir = dataDir;
+}
+
+void CFileSystem::SetWriteDirectory(const std::filesystem::path& writeDir) {
+  m_writeDir = writeDir;
+  m_writeDirSet = true;
+}
+
+void CFileSystem::SetKeys(const std::string& archiveKey, const std::string& systemKey) {
+  m_archiveKey = archiveKey;
+  m_systemKey = systemKey;
+  m_keysSet = true;
+}
+
+std::filesystem::path CFileSystem::ArchivePath(int slot) const {
+  return ResolveInFolder(m_baseDir, kSlots[slot].file);
+}
+
+void CFileSystem::PrepareSlot(int slot) {
+  CArchive& archive = *m_slots[slot];
+  archive.GetCache().SetLimit(0);
+  archive.SetKey(kSlots[slot].systemKey ? m_systemKey : m_archiveKey);
+  archive.SetEntryLimit(EntryLimitSetting());
+}
+
+int CFileSystem::OpenArchives() {
+  if (!m_keysSet) {
+    m_archiveKey = ArchiveKeySetting();
+    m_systemKey = SystemKeySetting();
+  }
+  for (int slot : kMainSlots) {
+    PrepareSlot(slot);
+    std::filesystem::path path = ArchivePath(slot);
+    if (!m_slots[slot]->Open(path))
+      GameErrorLog().ReportDetail(sjis(u8"[×]アーカイブデータがありませんでした"), PathForLog(path));
+  }
+  for (int slot = 5; slot < kSlotCount; ++slot) {
+    PrepareSlot(slot);
+    std::filesystem::path path = ArchivePath(slot);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) continue;
+    if (!m_slots[slot]->Open(path)) {
+      GameErrorLog().ReportDetail(sjis(u8"[×]サブアーカイブデータがありませんでした"), PathForLog(path));
+      return 0;
+    }
+  }
+  return 1;
+}
+
+CArchive* CFileSystem::Slot(int slot) {
+  if (slot < 0 || slot >= kSlotCount) return nullptr;
+  return m_slots[slot].get();
+}
+
+int CFileSystem::LoadFile(std::string_view name, int kind, FileBuffer& buffer) {
+  FreeFile(buffer);
+  CArchive* archive = nullptr;
+  if (kind == kKindSound) {
+    archive = FindSoundArchive(name);
+    if (!archive) {
+      GameErrorLog().ReportDetail(sjis(u8"[×]ファイルがアーカイブファイル内に見つかりませんでした"), name);
+      return 0;
+    }
+  } else {
+    archive = Slot(kind);
+  }
+  uint32_t size = 0;
+  if (!archive || !archive->GetSize(name, size)) {
+    // A damaged entry is in the index but cannot be read: it is reported as not found.
+    if (archive && archive->FindAny(name) && archive->FindAny(name)->damage)
+      GameErrorLog().ReportDetail(sjis(u8"[×]ファイルがアーカイブファイル内に見つかりませんでした"), name);
+    else
+      GameErrorLog().ReportDetail(sjis(u8"[×]ファイルのサイズが取得できませんでした"), name);
+    return 0;
+  }
+  AllocFile(buffer, size);
+  if (!archive->Read(name, buffer.data(), buffer.size())) {
+    GameErrorLog().ReportDetail(sjis(u8"[×]ファイルがアーカイブファイル内に見つかりませんでした"), name);
+    return 0;
+  }
+  return 1;
+}
+
+int CFileSystem::FreeFile(FileBuffer& buffer) {
+  FileBuffer().swap(buffer);
+  return 1;
+}
+
+int CFileSystem::AllocFile(FileBuffer& buffer, size_t size) {
+  FileBuffer(size, 0).swap(buffer);
+  return 1;
+}
+
+uint32_t CFileSystem::GetFileSize(std::string_view name, int kind) {
+  CArchive* archive = Slot(kind);
+  uint32_t size = 0;
+  if (archive) archive->GetSize(name, size);
+  return size;
+}
+
+int CFileSystem::FileExists(std::string_view name, int kind) {
+  CArchive* archive = Slot(kind);
+  return archive ? archive->Exists(name) : 0;
+}
+
+CArchive* CFileSystem::FindImageArchive(std::string_view name) {
+  for (int slot : kImageSlots)
+    if (m_slots[slot]->Find(name)) return m_slots[slot].get();
+  return nullptr;
+}
+
+CArchive* CFileSystem::FindSoundArchive(std::string_view name) {
+  for (int slot : kSoundSlots)
+    if (m_slots[slot]->Find(name)) return m_slots[slot].get();
+  return nullptr;
+}
+
+std::filesystem::path CFileSystem::MakeBasePath(std::string_view name) const {
+  // Names use '\' or '/' between folders; a trail byte 0x5C is not a separator.
+  std::string part;
+  std::filesystem::path result = m_writeDir;
+  auto flush = [&]() -> bool {
+    if (part.empty()) return true;
+    if (part == "." || part == "..") return false;
+    result /= platform::SjisToUtf8(part);
+    part.clear();
+    return true;
+  };
+  if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return {};
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (platform::IsSjisLead(c) && i + 1 < name.size()) {
+      part += c;
+      part += name[++i];
+    } else if (c == '\\' || c == '/') {
+      if (!flush()) return {};
+    } else if (c == ':' || c == '\0') {
+      return {};
+    } else {
+      part += c;
+    }
+  }
+  if (!flush()) return {};
+  return result;
+}
+
+int CFileSystem::MakeBaseDirectory(std::string_view name) const {
+  std::filesystem::path path = MakeBasePath(name);
+  if (path.empty()) return 0;
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  return std::filesystem::is_directory(path, ec) ? 1 : 0;
+}
+
+CFileSystem& CFileSystem::Current() {
+  static CFileSystem fallback;
+  return g_current ? *g_current : fallback;
+}
+
+void CFileSystem::SetCurrent(CFileSystem* files) {
+  g_current = files;
+}

@@ -1,0 +1,207 @@
+// CFileSystem: slots and start-up messages, loading by kind, the image and sound search orders, base paths,
+// and the image alias table.
+#include <gtest/gtest.h>
+
+#include "ResourceTestUtil.h"
+#include "app/GameErrorLog.h"
+#include "app/Settings.h"
+#include "platform/Sjis.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "resource/Archive.h"
+#include "resource/FileSystem.h"
+#include "resource/ImageAliasTable.h"
+#include "resource/Keys.h"
+
+using namespace restest;
+
+namespace {
+
+// A data folder, a file system over it and a quiet error log whose lines the test can read.
+class FileSystemTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_log.Setup(1, nullptr, "");
+    m_log.stamp = [] { return std::string(); };
+    m_log.observer = [this](const std::string& line) { lines.push_back(platform::SjisToUtf8(line)); };
+    CGameErrorLog::SetCurrent(&m_log);
+    m_backend.printBoxes = false;
+    platform::SetCurrentBackend(&m_backend);
+    files.SetBaseDirectory(m_dir.path());
+    files.SetKeys(std::string(keys::kDefaultArchiveKey), std::string(keys::kDefaultSystemKey));
+  }
+  void TearDown() override {
+    CGameErrorLog::SetCurrent(nullptr);
+    platform::SetCurrentBackend(nullptr);
+  }
+
+  void Pack(const std::string& file, const std::vector<ArchiveSource>& entries, bool compressed = false) {
+    std::string key(file == "sys.arc" ? keys::kDefaultSystemKey : keys::kDefaultArchiveKey);
+    WriteFile(m_dir / file, MakeArchive(entries, compressed, key));
+  }
+  void PackMain() {
+    Pack("msg.arc", {{"main.txt", Bytes("script")}});
+    Pack("dat.arc", {{"table.csv", Bytes("a,b\r\n")}});
+    Pack("sys.arc", {{"system1.lib", Bytes("lib")}});
+  }
+
+  TempDir m_dir;
+  CGameErrorLog m_log;
+  platform::HeadlessBackend m_backend;
+  CFileSystem files;
+  std::vector<std::string> lines;
+};
+
+}  // namespace
+
+TEST_F(FileSystemTest, LoadsByKindWithEachArchiveKey) {
+  PackMain();
+  ASSERT_EQ(files.OpenArchives(), 1);
+  EXPECT_TRUE(lines.empty());
+  FileBuffer buffer = Bytes("old");
+  ASSERT_EQ(files.LoadFile("MAIN.TXT", kKindScript, buffer), 1);
+  EXPECT_EQ(buffer, Bytes("script"));
+  ASSERT_EQ(files.LoadFile("system1.lib", kKindSystem, buffer), 1);
+  EXPECT_EQ(buffer, Bytes("lib"));
+  EXPECT_EQ(files.GetFileSize("table.csv", kKindData), 5u);
+  EXPECT_EQ(files.FileExists("table.csv", kKindData), 1);
+  EXPECT_EQ(files.FileExists("table.csv", kKindScript), 0);
+
+  EXPECT_EQ(files.LoadFile("nothing.txt", kKindScript, buffer), 0);
+  EXPECT_TRUE(buffer.empty());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], U8(u8"[×]ファイルのサイズが取得できませんでした [nothing.txt]"));
+  EXPECT_EQ(files.LoadFile("x", 99, buffer), 0);
+  files.FreeFile(buffer);
+  EXPECT_TRUE(buffer.empty());
+  files.AllocFile(buffer, 4);
+  EXPECT_EQ(buffer, std::vector<uint8_t>(4, 0));
+}
+
+TEST_F(FileSystemTest, KeysComeFromSettingsWhenNotSet) {
+  WriteFile(m_dir / "msg.arc", MakeArchive({{"main.txt", Bytes("s")}}, false, "other"));
+  CFileSystem own;
+  own.SetBaseDirectory(m_dir.path());
+  AppSettings().Set("archive_key", "other");
+  int opened = own.OpenArchives();
+  AppSettings().Clear();
+  ASSERT_EQ(opened, 1);
+  EXPECT_NE(own.Slot(0)->Find("main.txt"), nullptr);
+}
+
+TEST_F(FileSystemTest, SoundSearchOrderAndSlotOnlyQueries) {
+  PackMain();
+  Pack("bgm.arc", {{"theme.ogg", Bytes("from bgm")}});
+  Pack("se.arc", {{"theme.ogg", Bytes("from se")}, {"click.wav", Bytes("click")}});
+  ASSERT_EQ(files.OpenArchives(), 1);
+  EXPECT_TRUE(lines.empty()) << "a missing vo.arc is skipped silently";
+  FileBuffer buffer;
+  ASSERT_EQ(files.LoadFile("theme.ogg", kKindSound, buffer), 1);
+  EXPECT_EQ(buffer, Bytes("from bgm"));
+  ASSERT_EQ(files.LoadFile("click.wav", kKindSound, buffer), 1);
+  EXPECT_EQ(files.GetFileSize("click.wav", kKindSound), 0u);
+  EXPECT_EQ(files.FileExists("click.wav", kKindSound), 0);
+  EXPECT_EQ(files.FindSoundArchive("click.wav"), files.Slot(12));
+
+  EXPECT_EQ(files.LoadFile("voice001.ogg", kKindSound, buffer), 0);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], U8(u8"[×]ファイルがアーカイブファイル内に見つかりませんでした [voice001.ogg]"));
+}
+
+TEST_F(FileSystemTest, ImageSearchOrder) {
+  PackMain();
+  Pack("bg.arc", {{"pic.bmp", Bytes("bg")}, {"only.bmp", Bytes("bg")}});
+  Pack("system.arc", {{"pic.bmp", Bytes("system")}});
+  Pack("EV2.ARC", {{"pic.bmp", Bytes("ev2")}});  // found without regard to case on disk
+  ASSERT_EQ(files.OpenArchives(), 1);
+  EXPECT_EQ(files.FindImageArchive("pic.bmp"), files.Slot(8));
+  EXPECT_EQ(files.FindImageArchive("only.bmp"), files.Slot(10));
+  EXPECT_EQ(files.FindImageArchive("none.bmp"), nullptr);
+}
+
+TEST_F(FileSystemTest, StartUpMessages) {
+  // No main archive at all: three messages (and boxes), start-up goes on.
+  ASSERT_EQ(files.OpenArchives(), 1);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rfind(U8(u8"[×]アーカイブデータがありませんでした ["), 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find("msg.arc]"), std::string::npos);
+  EXPECT_NE(lines[2].find("sys.arc]"), std::string::npos);
+  EXPECT_EQ(m_backend.shownBoxes.size(), 3u);
+
+  // A sub-archive that exists but is damaged stops the start-up.
+  lines.clear();
+  PackMain();
+  WriteFile(m_dir / "se.arc", "bad");
+  CFileSystem again;
+  again.SetBaseDirectory(m_dir.path());
+  again.SetKeys(std::string(keys::kDefaultArchiveKey), std::string(keys::kDefaultSystemKey));
+  EXPECT_EQ(again.OpenArchives(), 0);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind(U8(u8"[×]サブアーカイブデータがありませんでした ["), 0), 0u) << lines[0];
+}
+
+TEST_F(FileSystemTest, DamagedEntryIsLoggedAsNotFound) {
+  std::string file = RawArchive({{"main.txt", 10, 10, 1000}}, 0);
+  for (size_t i = 8; i < file.size(); ++i)
+    file[i] = static_cast<char>(file[i] - keys::kDefaultArchiveKey[(i - 8) % keys::kDefaultArchiveKey.size()]);
+  WriteFile(m_dir / "msg.arc", file);
+  files.OpenArchives();
+  lines.clear();
+  FileBuffer buffer;
+  EXPECT_EQ(files.LoadFile("main.txt", kKindScript, buffer), 0);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], U8(u8"[×]ファイルがアーカイブファイル内に見つかりませんでした [main.txt]"));
+}
+
+TEST_F(FileSystemTest, BasePathsStayInTheWriteDirectory) {
+  TempDir writeDir;
+  files.SetWriteDirectory(writeDir.path());
+  EXPECT_EQ(files.BaseDirectory(), m_dir.path());
+  EXPECT_EQ(files.MakeBasePath("sys\\option.dat"), writeDir.path() / "sys" / "option.dat");
+  EXPECT_EQ(files.MakeBasePath("save/save1.sav"), writeDir.path() / "save" / "save1.sav");
+  std::string so = sjis(u8"ソ");  // trail byte 0x5C stays in the name
+  EXPECT_EQ(files.MakeBasePath(so + ".dat"), writeDir.path() / u8"ソ.dat");
+  for (const char* bad : {"..\\x", "sys/../../x", "/etc/passwd", "c:\\x"})
+    EXPECT_TRUE(files.MakeBasePath(bad).empty()) << bad;
+  EXPECT_EQ(files.MakeBaseDirectory("sys\\"), 1);
+  EXPECT_EQ(files.MakeBaseDirectory("sys\\"), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(writeDir / "sys"));
+  EXPECT_EQ(files.MakeBaseDirectory(".."), 0);
+}
+
+TEST_F(FileSystemTest, ImageAliasTable) {
+  std::string csv = sjis(u8"別名,未使用,画像,部品,X,Y\r\n");
+  csv += sjis(u8"笑顔,-,chara01.bmp,face02.bmp,120,-8\r\n");
+  csv += "Plain,,bg01.bmp,,,\r\n";
+  csv += "\r\n";
+  csv += "after,,x.bmp,,1,2\r\n";
+  Pack("dat.arc", {{CImageAliasTable::DefaultFileName(), Bytes(csv)}});
+  files.OpenArchives();
+  CImageAliasTable table;
+  ASSERT_EQ(table.Load(files, CImageAliasTable::DefaultFileName()), 1);
+  ASSERT_EQ(table.Rows().size(), 2u) << "stops at the empty line";
+  const ImageAlias* smile = table.FindAlias(sjis(u8"笑顔"));
+  ASSERT_NE(smile, nullptr);
+  EXPECT_EQ(smile->picture, "chara01.bmp");
+  EXPECT_EQ(smile->part, "face02.bmp");
+  EXPECT_EQ(smile->x, 120);
+  EXPECT_EQ(smile->y, -8);
+  const ImageAlias* plain = table.FindAlias("Plain");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->part, "");
+  EXPECT_EQ(plain->x, 0);
+  EXPECT_EQ(table.FindAlias("plain"), nullptr);
+  EXPECT_EQ(table.FindAlias("after"), nullptr);
+  EXPECT_EQ(table.Load(files, "missing.csv"), 0);
+  EXPECT_TRUE(table.Rows().empty());
+}
+
+TEST_F(FileSystemTest, ImageAliasTableStopsAt300Rows) {
+  std::string csv = "header\r\n";
+  for (int i = 0; i < 310; ++i) csv += "a" + std::to_string(i) + ",,p.bmp,,,\r\n";
+  Pack("dat.arc", {{"alias.csv", Bytes(csv)}});
+  files.OpenArchives();
+  CImageAliasTable table;
+  ASSERT_EQ(table.Load(files, "alias.csv"), 1);
+  EXPECT_EQ(table.Rows().size(), 300u);
+  EXPECT_EQ(table.FindAlias("a300"), nullptr);
+}
