@@ -1,0 +1,104 @@
+# The sample game: converts the UTF-8 sources to Shift_JIS, draws the pictures, checks the scripts
+# and packs everything with nvx-arc into ${CMAKE_BINARY_DIR}/sample/, the data folder `make run` plays.
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+
+set(SAMPLE_SRC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+set(SAMPLE_TOOLS ${CMAKE_CURRENT_SOURCE_DIR}/tools)
+# Everything before packing, one folder per archive (msg, dat, bg, std, ...).
+set(SAMPLE_GEN ${CMAKE_BINARY_DIR}/sample-gen)
+set(SAMPLE_DATA ${CMAKE_BINARY_DIR}/sample)
+
+# Text: scripts and ver.txt go to msg.arc, the tables to dat.arc.
+set(sample_text_sources)
+foreach(folder msg dat)
+  set(sample_${folder}_files)
+  file(GLOB sources CONFIGURE_DEPENDS ${SAMPLE_SRC}/${folder}/*)
+  list(SORT sources)
+  foreach(src ${sources})
+    get_filename_component(name ${src} NAME)
+    set(out ${SAMPLE_GEN}/${folder}/${name})
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${Python3_EXECUTABLE} ${SAMPLE_TOOLS}/to_cp932.py ${src} ${out}
+      DEPENDS ${src} ${SAMPLE_TOOLS}/to_cp932.py
+      COMMENT "Converting sample/src/${folder}/${name} to Shift_JIS" VERBATIM)
+    list(APPEND sample_${folder}_files ${out})
+    list(APPEND sample_text_sources ${src})
+  endforeach()
+endforeach()
+
+# Eye animations: each description in src/eye/ becomes a binary file in dat.arc.
+file(GLOB eye_sources CONFIGURE_DEPENDS ${SAMPLE_SRC}/eye/*.csv)
+list(SORT eye_sources)
+foreach(src ${eye_sources})
+  get_filename_component(stem ${src} NAME_WE)
+  set(out ${SAMPLE_GEN}/dat/${stem}.dat)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${Python3_EXECUTABLE} ${SAMPLE_TOOLS}/make_eye.py ${src} ${out}
+    DEPENDS ${src} ${SAMPLE_TOOLS}/make_eye.py
+    COMMENT "Building the eye animation ${stem}.dat" VERBATIM)
+  list(APPEND sample_dat_files ${out})
+endforeach()
+
+# Pictures: the generator names them (folder/name); one run draws them all.
+execute_process(COMMAND ${Python3_EXECUTABLE} ${SAMPLE_TOOLS}/make_pictures.py --list
+  OUTPUT_VARIABLE picture_list RESULT_VARIABLE picture_rc)
+if(NOT picture_rc EQUAL 0)
+  message(FATAL_ERROR "sample/tools/make_pictures.py --list failed")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SAMPLE_TOOLS}/make_pictures.py)
+string(STRIP "${picture_list}" picture_list)
+string(REPLACE "\n" ";" picture_list "${picture_list}")
+set(picture_outputs)
+set(picture_names "")
+foreach(entry ${picture_list})
+  get_filename_component(folder ${entry} DIRECTORY)
+  get_filename_component(name ${entry} NAME)
+  list(APPEND picture_outputs ${SAMPLE_GEN}/${entry})
+  list(APPEND sample_${folder}_files ${SAMPLE_GEN}/${entry})
+  string(APPEND picture_names "${name}\n")
+endforeach()
+add_custom_command(OUTPUT ${picture_outputs}
+  COMMAND ${Python3_EXECUTABLE} ${SAMPLE_TOOLS}/make_pictures.py ${SAMPLE_GEN}
+  DEPENDS ${SAMPLE_TOOLS}/make_pictures.py ${SAMPLE_TOOLS}/raster.py
+  COMMENT "Drawing the sample pictures" VERBATIM)
+
+# The scripts are checked against the tables and pictures before anything is packed.
+file(CONFIGURE OUTPUT ${SAMPLE_GEN}/pictures.txt CONTENT "${picture_names}")
+file(GLOB eye_descriptions CONFIGURE_DEPENDS ${SAMPLE_SRC}/eye/*)
+add_custom_command(OUTPUT ${SAMPLE_GEN}/check.stamp
+  COMMAND ${Python3_EXECUTABLE} ${SAMPLE_TOOLS}/check_scripts.py --src ${SAMPLE_SRC}
+          --pictures ${SAMPLE_GEN}/pictures.txt --stamp ${SAMPLE_GEN}/check.stamp
+  DEPENDS ${SAMPLE_TOOLS}/check_scripts.py ${sample_text_sources} ${eye_descriptions} ${SAMPLE_GEN}/pictures.txt
+  COMMENT "Checking the sample scripts" VERBATIM)
+
+add_custom_command(OUTPUT ${SAMPLE_DATA}/nvx.ini
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/nvx.ini ${SAMPLE_DATA}/nvx.ini
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/nvx.ini VERBATIM)
+
+set(sample_outputs ${SAMPLE_DATA}/nvx.ini ${SAMPLE_GEN}/check.stamp)
+if(TARGET nvx-arc)
+  # sample_pack(ARCHIVE FOLDER [--compress]): packs the files of one folder into ARCHIVE.arc.
+  # The archives use the default keys of nvx-arc and the engine.
+  function(sample_pack archive folder)
+    set(out ${SAMPLE_DATA}/${archive}.arc)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${SAMPLE_DATA}
+      COMMAND ${CMAKE_COMMAND} -E rm -f ${out}
+      COMMAND $<TARGET_FILE:nvx-arc> pack ${out} ${sample_${folder}_files} ${ARGN}
+      DEPENDS nvx-arc ${sample_${folder}_files} ${SAMPLE_GEN}/check.stamp
+      COMMENT "Packing sample/${archive}.arc" VERBATIM)
+    set(sample_outputs ${sample_outputs} ${out} PARENT_SCOPE)
+  endfunction()
+  sample_pack(msg msg --compress)
+  sample_pack(dat dat)
+  sample_pack(bg bg --compress)
+  sample_pack(std std --compress)
+  sample_pack(ev1 ev1)
+  sample_pack(effect effect)
+  sample_pack(system system --compress)
+else()
+  message(STATUS "nvx-arc is not built yet: the sample target only generates and checks its files")
+  list(APPEND sample_outputs ${picture_outputs} ${sample_msg_files} ${sample_dat_files})
+endif()
+
+add_custom_target(sample ALL DEPENDS ${sample_outputs})

@@ -1,0 +1,353 @@
+#!/usr/bin/env python3
+"""Draws every picture of the sample game into OUT/<archive>/ (bg, std, ev1, effect, system)."""
+
+import argparse
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from raster import Canvas, text_width, write_bmp, write_png  # noqa: E402
+
+W, H = 1024, 768
+CHR_W, CHR_H = 400, 700
+
+# The eye patch of a character: where the eye animation frames go, relative to the sprite.
+EYE_X, EYE_Y, EYE_W, EYE_H = 140, 126, 120, 48
+# The mouth part that the alias table lays over the sprite.
+MOUTH_X, MOUTH_Y, MOUTH_W, MOUTH_H = 170, 192, 60, 28
+
+
+class Rand:
+    """xorshift32, so the scattered stars are the same on every machine and Python."""
+
+    def __init__(self, seed):
+        self.s = seed & 0xFFFFFFFF or 1
+
+    def next(self):
+        s = self.s
+        s ^= (s << 13) & 0xFFFFFFFF
+        s ^= s >> 17
+        s ^= (s << 5) & 0xFFFFFFFF
+        self.s = s
+        return s
+
+    def uniform(self, lo, hi):
+        return lo + (hi - lo) * (self.next() / 4294967296.0)
+
+
+# -- characters -------------------------------------------------------------------
+
+CHARACTERS = {
+    "akane": dict(name="AKANE", hair=(150, 30, 40), dress=(220, 50, 60), sleeve=(180, 35, 50),
+                  skin=(250, 222, 200), eyes=(100, 20, 30), accent=(255, 205, 70), style="bow"),
+    "midori": dict(name="MIDORI", hair=(40, 105, 50), dress=(70, 170, 95), sleeve=(50, 135, 75),
+                   skin=(245, 215, 190), eyes=(20, 70, 30), accent=(60, 60, 60), style="glasses"),
+    "aoi": dict(name="AOI", hair=(30, 50, 120), dress=(60, 105, 215), sleeve=(40, 80, 170),
+                skin=(250, 226, 206), eyes=(20, 30, 95), accent=(250, 250, 255), style="long"),
+}
+
+
+def draw_eyes(c, ox, oy, state, ch):
+    """Both eyes in one of the states open, half, closed; (ox, oy) shifts the sprite coordinates."""
+    for ex in (165, 235):
+        cx, cy = ex + ox, 150 + oy
+        if state == "open":
+            c.ellipse(cx, cy, 13, 17, ch["eyes"])
+            c.circle(cx + 4, cy - 6, 4.5, (255, 255, 255))
+        elif state == "half":
+            c.ellipse(cx, cy + 5, 13, 9, ch["eyes"])
+            c.line(cx - 15, cy - 3, cx + 15, cy - 3, 3.5, ch["hair"])
+        else:
+            c.line(cx - 14, cy, cx, cy + 4, 3.0, ch["eyes"])
+            c.line(cx, cy + 4, cx + 14, cy, 3.0, ch["eyes"])
+
+
+def draw_smile(c, ox, oy, ch):
+    c.ellipse(200 + ox, 204 + oy, 22, 12, (170, 50, 60))
+    c.ellipse(200 + ox, 208 + oy, 12, 5, (240, 120, 130))
+    c.rect(MOUTH_X + ox, MOUTH_Y + oy, MOUTH_X + MOUTH_W + ox, 204 + oy, ch["skin"])
+
+
+def character(key):
+    ch = CHARACTERS[key]
+    c = Canvas(CHR_W, CHR_H)
+    if ch["style"] == "long":
+        c.round_rect(88, 120, 312, 430, 60, ch["hair"])
+    c.ellipse(200, 145, 112, 122, ch["hair"])
+    c.rect(178, 230, 222, 300, ch["skin"])
+    # dress with rounded shoulders, sleeves and hands
+    c.polygon([(122, 300), (278, 300), (352, 700), (48, 700)], ch["dress"])
+    c.ellipse(200, 322, 96, 46, ch["dress"])
+    c.polygon([(122, 292), (152, 318), (100, 545), (64, 532)], ch["sleeve"])
+    c.polygon([(278, 292), (248, 318), (300, 545), (336, 532)], ch["sleeve"])
+    c.circle(80, 552, 21, ch["skin"])
+    c.circle(320, 552, 21, ch["skin"])
+    c.polygon([(172, 290), (228, 290), (200, 330)], ch["skin"])
+    # head
+    c.ellipse(200, 150, 90, 100, ch["skin"])
+    c.ellipse(200, 72, 100, 48, ch["hair"])
+    c.ellipse(113, 172, 22, 70, ch["hair"])
+    c.ellipse(287, 172, 22, 70, ch["hair"])
+    if ch["style"] == "glasses":
+        for ex in (165, 235):
+            c.circle(ex, 150, 27, ch["accent"])
+            c.circle(ex, 150, 23, ch["skin"])
+        c.line(192, 146, 208, 146, 3, ch["accent"])
+    draw_eyes(c, 0, 0, "open", ch)
+    c.round_rect(186, 203, 214, 209, 3, (190, 80, 90))
+    c.ellipse(150, 192, 14, 7, (255, 190, 190, 140))
+    c.ellipse(250, 192, 14, 7, (255, 190, 190, 140))
+    if ch["style"] == "bow":
+        c.polygon([(200, 32), (152, 8), (152, 58)], ch["accent"])
+        c.polygon([(200, 32), (248, 8), (248, 58)], ch["accent"])
+        c.circle(200, 32, 11, (230, 160, 40))
+    elif ch["style"] == "long":
+        c.circle(282, 70, 14, ch["accent"])
+        c.circle(282, 70, 6, (120, 170, 255))
+    # the name on the dress, the file name near the hem
+    w = text_width(ch["name"], 7)
+    c.text(200 - w // 2, 450, ch["name"], 7, (255, 255, 255))
+    return c, ch
+
+
+def character_parts(ch):
+    """The eye strip (open, half, closed) and the smiling mouth of the alias table."""
+    eyes = Canvas(EYE_W * 3, EYE_H)
+    for k, state in enumerate(("open", "half", "closed")):
+        eyes.rect(k * EYE_W, 0, (k + 1) * EYE_W, EYE_H, ch["skin"])
+        draw_eyes(eyes, k * EYE_W - EYE_X, -EYE_Y, state, ch)
+    mouth = Canvas(MOUTH_W, MOUTH_H, ch["skin"])
+    draw_smile(mouth, -MOUTH_X, -MOUTH_Y, ch)
+    return eyes, mouth
+
+
+# -- backgrounds -----------------------------------------------------------------
+
+
+def hill_scene(top, bottom, far, near, sun):
+    c = Canvas(W, H)
+    c.vgradient(0, H, top, bottom)
+    if sun:
+        cx, cy, r, col = sun
+        c.circle(cx, cy, r + 18, col[:3] + (70,))
+        c.circle(cx, cy, r, col)
+    c.ellipse(180, 860, 560, 330, far)
+    c.ellipse(620, 1120, 980, 560, near)
+    return c
+
+
+def tree(c, x, base, trunk, leaves):
+    c.rect(x - 14, base - 150, x + 14, base, trunk)
+    c.circle(x, base - 190, 72, leaves)
+    c.circle(x - 50, base - 150, 48, leaves)
+    c.circle(x + 52, base - 148, 50, leaves)
+
+
+def bg_field():
+    c = hill_scene((110, 170, 240), (205, 232, 255), (120, 185, 100), (80, 160, 70),
+                   (850, 130, 62, (255, 240, 150)))
+    tree(c, 820, 560, (110, 75, 45), (40, 120, 50))
+    for x, y in ((140, 640), (300, 700), (520, 660), (700, 720), (930, 680)):
+        c.circle(x, y, 7, (255, 250, 120))
+        c.circle(x, y, 3, (240, 140, 40))
+    c.label(24, 24, "BG_FIELD - DAY", 4)
+    return c
+
+
+def bg_clouds():
+    c = Canvas(W, H)
+    r = Rand(7)
+    for k in range(7):
+        cx = k * 150 + r.uniform(0, 80)
+        cy = r.uniform(60, 330)
+        scale = r.uniform(0.7, 1.3)
+        for dx, dy, rx, ry in ((0, 0, 70, 34), (-55, 12, 48, 26), (55, 10, 52, 28), (15, -22, 46, 30)):
+            for wrap in (-W, 0, W):
+                c.ellipse(cx + wrap + dx * scale, cy + dy * scale, rx * scale, ry * scale, (255, 255, 255, 235))
+    return c
+
+
+def bg_evening():
+    c = hill_scene((250, 150, 70), (130, 60, 120), (90, 50, 80), (60, 35, 60),
+                   (300, 520, 90, (255, 200, 90)))
+    tree(c, 820, 560, (50, 30, 40), (45, 30, 50))
+    c.label(24, 24, "BG_EVENING - SUNSET", 4)
+    return c
+
+
+def bg_night():
+    c = hill_scene((8, 12, 45), (35, 45, 100), (25, 30, 55), (15, 18, 35), None)
+    c.circle(790, 150, 58, (245, 245, 210))
+    c.circle(815, 135, 52, (12, 18, 55))
+    tree(c, 820, 560, (15, 12, 25), (20, 25, 40))
+    c.label(24, 24, "BG_NIGHT", 4)
+    return c
+
+
+def bg_stars():
+    c = Canvas(W, H)
+    r = Rand(2024)
+    for _ in range(260):
+        x, y = r.uniform(0, W), r.uniform(0, H * 0.75)
+        size = r.uniform(0.8, 2.6)
+        warm = r.next() & 1
+        c.circle(x, y, size, (255, 245, 200) if warm else (220, 235, 255))
+    return c
+
+
+def silhouette(c, x, base, hair, body):
+    c.polygon([(x - 55, base - 250), (x + 55, base - 250), (x + 95, base), (x - 95, base)], body)
+    c.ellipse(x, base - 250, 58, 30, body)
+    c.circle(x, base - 320, 62, hair)
+
+
+def ev_sunset():
+    c = Canvas(W, H)
+    c.vgradient(0, H, (255, 120, 60), (120, 40, 90))
+    c.circle(512, 470, 230, (255, 200, 100, 80))
+    c.circle(512, 470, 170, (255, 215, 120))
+    c.ellipse(512, 1000, 900, 420, (50, 25, 45))
+    for x, ch in ((330, "akane"), (512, "midori"), (694, "aoi")):
+        col = CHARACTERS[ch]
+        silhouette(c, x, 768, tuple(v // 3 for v in col["hair"]), tuple(v // 3 for v in col["dress"]))
+    c.label(24, 24, "EVENT CG 01 - SUNSET", 4)
+    return c
+
+
+def ev_night():
+    c = Canvas(W, H)
+    c.vgradient(0, H, (5, 8, 35), (40, 40, 110))
+    stars = bg_stars()
+    c.paste(stars.crop(0, 0, W, 520), 0, 0)
+    c.line(120, 90, 420, 210, 4, (255, 255, 230, 200))
+    c.circle(420, 210, 6, (255, 255, 240))
+    c.ellipse(512, 1000, 900, 420, (15, 15, 35))
+    for x, ch in ((330, "akane"), (512, "midori"), (694, "aoi")):
+        col = CHARACTERS[ch]
+        silhouette(c, x, 768, tuple(v // 2 for v in col["hair"]), tuple(v // 2 for v in col["dress"]))
+    c.label(24, 24, "EVENT CG 02 - SHOOTING STAR", 4)
+    return c
+
+
+def hl_sunset():
+    """Thumbnail overlay mask of the sunset CG, grey levels: white is where the overlay shows."""
+    c = Canvas(W, H, (0, 0, 0))
+    white, black = (255, 255, 255), (0, 0, 0)
+    c.rect(0, 0, W, H, white)
+    c.rect(16, 16, W - 16, H - 16, black)
+    c.circle(930, 94, 60, white)
+    c.circle(930, 94, 50, black)
+    c.text(906, 80, "CG", 5, white)
+    return c
+
+
+# -- effects ---------------------------------------------------------------------
+
+
+def fx_star(size):
+    c = Canvas(160, 160)
+    cx = cy = 80
+    c.circle(cx, cy, 30 * size + 6, (255, 240, 160, 90))
+    long_, short = 74 * size, 13 * size
+    c.polygon([(cx, cy - long_), (cx + short, cy), (cx, cy + long_), (cx - short, cy)], (255, 215, 70))
+    c.polygon([(cx - long_, cy), (cx, cy - short), (cx + long_, cy), (cx, cy + short)], (255, 215, 70))
+    c.circle(cx, cy, 10 * size + 2, (255, 255, 230))
+    return c
+
+
+def fx_pinwheel():
+    c = Canvas(240, 240)
+    cx = cy = 120
+    colours = ((230, 60, 60), (250, 210, 60), (70, 180, 90), (70, 110, 230))
+    for k, col in enumerate(colours):
+        a = k * math.pi / 2
+        tip = (cx + 110 * math.cos(a), cy + 110 * math.sin(a))
+        side = (cx + 78 * math.cos(a + 0.9), cy + 78 * math.sin(a + 0.9))
+        c.polygon([(cx, cy), tip, side], col)
+    c.circle(cx, cy, 14, (255, 255, 255))
+    c.circle(cx, cy, 6, (120, 120, 120))
+    return c
+
+
+def fx_chime():
+    """A wind chime hanging from its top centre, for the pendulum."""
+    c = Canvas(120, 260)
+    c.line(60, 0, 60, 70, 2.5, (90, 90, 90))
+    dome = [(60 + 44 * math.cos(t), 108 - 40 * math.sin(t)) for t in (math.pi * k / 24 for k in range(25))]
+    c.polygon(dome, (150, 210, 250, 230))
+    c.line(60, 104, 60, 160, 2, (90, 90, 90))
+    c.round_rect(42, 160, 78, 255, 4, (250, 240, 200))
+    c.text(53, 170, "NVX", 2, (200, 60, 60))
+    return c
+
+
+# -- output ----------------------------------------------------------------------
+
+
+def _sprite(key):
+    return character(key)[0]
+
+
+def _eyes():
+    return character_parts(CHARACTERS["akane"])[0]
+
+
+def _smile():
+    return character_parts(CHARACTERS["akane"])[1]
+
+
+def _png(draw, alpha):
+    return lambda p: write_png(p, draw(), alpha)
+
+
+def _bmp(draw, **kw):
+    return lambda p: write_bmp(p, draw(), **kw)
+
+
+# archive folder, file name, writer. Each folder becomes one sub-archive of pictures.
+PICTURES = [
+    ("bg", "bg_field.png", _png(bg_field, False)),
+    ("bg", "bg_clouds.png", _png(bg_clouds, True)),
+    ("bg", "bg_evening.bmp", _bmp(bg_evening)),
+    ("bg", "bg_night.png", _png(bg_night, False)),
+    ("bg", "bg_stars.png", _png(bg_stars, True)),
+    ("std", "chr_akane.png", _png(lambda: _sprite("akane"), True)),
+    ("std", "chr_akane_eye.png", _png(_eyes, True)),
+    ("std", "chr_akane_smile.png", _png(_smile, True)),
+    ("std", "chr_midori.bmp", _bmp(lambda: _sprite("midori"), alpha_plane=True)),
+    ("std", "chr_aoi.png", _png(lambda: _sprite("aoi"), True)),
+    ("ev1", "ev_sunset.png", _png(ev_sunset, False)),
+    ("ev1", "ev_night.png", _png(ev_night, False)),
+] + [
+    ("effect", "fx_star_%d.png" % k, _png(lambda s=size: fx_star(s), True))
+    for k, size in enumerate((0.35, 0.55, 0.75, 1.0, 0.8, 0.55))
+] + [
+    ("effect", "fx_pinwheel.bmp", _bmp(fx_pinwheel, bits=32)),
+    ("effect", "fx_chime.png", _png(fx_chime, True)),
+    ("system", "hl_sunset.bmp", _bmp(hl_sunset)),
+]
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("out", nargs="?")
+    ap.add_argument("--list", action="store_true", help="print folder/name of every picture and stop")
+    ap.add_argument("--stamp")
+    args = ap.parse_args()
+    if args.list:
+        for folder, name, _ in PICTURES:
+            print("%s/%s" % (folder, name))
+        return
+    if not args.out:
+        ap.error("the output folder is missing")
+    for folder, name, write in PICTURES:
+        os.makedirs(os.path.join(args.out, folder), exist_ok=True)
+        write(os.path.join(args.out, folder, name))
+    if args.stamp:
+        with open(args.stamp, "w") as f:
+            f.write("pictures\n")
+
+
+if __name__ == "__main__":
+    main()
