@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Messages.h"
 
@@ -16,6 +17,15 @@ struct FrameView {
   int width = 0;
   int height = 0;
   int pitch = 0;
+  // The part that changed since the previous present (right and bottom exclusive); by default the whole
+  // frame. An empty rectangle means nothing changed: the window may show what it already has.
+  int changedLeft = 0, changedTop = 0, changedRight = 1 << 30, changedBottom = 1 << 30;
+};
+
+// The display's pixel layout, from which the presentation layer derives the format code of every surface.
+struct DisplayPixelFormat {
+  int bitsPerPixel = 32;
+  uint32_t redMask = 0xFF0000, greenMask = 0x00FF00, blueMask = 0x0000FF;
 };
 
 class Window {
@@ -33,6 +43,25 @@ class Window {
   // Full screen with the picture scaled and centred on black; false when the display refuses.
   virtual bool SetFullScreen(bool fullScreen) = 0;
   virtual bool IsFullScreen() const = 0;
+
+  // Full screen at a display mode of width x height. The desktop keeps its own mode: the picture is
+  // scaled to the screen and centred on black, and mouse positions are reported in width x height, so
+  // the game sees exactly that mode. False when the display refuses it.
+  virtual bool EnterFullScreen(int width, int height) {
+    (void)width, (void)height;
+    return SetFullScreen(true);
+  }
+  virtual DisplayPixelFormat GetDisplayPixelFormat() const { return {}; }
+  // The desktop's size.
+  virtual void GetDesktopSize(int& width, int& height) const { width = 1920, height = 1080; }
+  virtual void Minimize() {}
+  // While captured, mouse messages keep coming when the pointer leaves the client area.
+  virtual void SetMouseCapture(bool capture) { (void)capture; }
+  // Reads back the picture the window shows now, as XRGB rows of width * 4 bytes; false when unsupported.
+  virtual bool ReadBack(std::vector<uint8_t>& xrgb, int& width, int& height) {
+    (void)xrgb, (void)width, (void)height;
+    return false;
+  }
 };
 
 enum class MessageBoxIcon { Error, Warning, Information };

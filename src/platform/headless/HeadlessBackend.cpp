@@ -20,8 +20,50 @@ void HeadlessWindow::Present(const FrameView& frame) {
   if (onPresent) onPresent(m_presents, FrameView{m_frame.data(), m_frameWidth, m_frameHeight, static_cast<int>(row)});
 }
 
+DisplayPixelFormat HeadlessDisplay::PixelFormat() const {
+  switch (formatCode) {
+    case 8888:
+      return {32, 0xFF0000, 0x00FF00, 0x0000FF};
+    case 888:
+      return {24, 0xFF0000, 0x00FF00, 0x0000FF};
+    case 565:
+      return {16, 0xF800, 0x07E0, 0x001F};
+    case 555:
+      return {16, 0x7C00, 0x03E0, 0x001F};
+    default:
+      return {8, 0, 0, 0};  // a palette display: no surface format fits it
+  }
+}
+
+bool HeadlessWindow::EnterFullScreen(int width, int height) {
+  if (m_display)
+    for (const auto& mode : m_display->refusedModes)
+      if (mode.first == width && mode.second == height) return false;
+  m_fullScreen = true;
+  m_modeWidth = width;
+  m_modeHeight = height;
+  return true;
+}
+
+DisplayPixelFormat HeadlessWindow::GetDisplayPixelFormat() const {
+  return m_display ? m_display->PixelFormat() : DisplayPixelFormat{};
+}
+
+void HeadlessWindow::GetDesktopSize(int& width, int& height) const {
+  width = m_display ? m_display->desktopWidth : 1920;
+  height = m_display ? m_display->desktopHeight : 1080;
+}
+
+bool HeadlessWindow::ReadBack(std::vector<uint8_t>& xrgb, int& width, int& height) {
+  if (m_frame.empty()) return false;
+  xrgb = m_frame;
+  width = m_frameWidth;
+  height = m_frameHeight;
+  return true;
+}
+
 std::unique_ptr<Window> HeadlessBackend::CreateWindow(std::string_view sjisTitle, int width, int height) {
-  auto window = std::make_unique<HeadlessWindow>(sjisTitle, width, height);
+  auto window = std::make_unique<HeadlessWindow>(sjisTitle, width, height, &display);
   window->onPresent = onPresent;
   return window;
 }

@@ -9,9 +9,21 @@
 
 namespace platform {
 
+// What the headless display claims to be: the pixel layout it reports (so every surface format can run),
+// its desktop, and the full-screen modes it refuses (to exercise the fall-backs).
+struct HeadlessDisplay {
+  // 555, 565, 888, 8888, or 0 for a layout that matches no surface format (DIB mode).
+  int formatCode = 8888;
+  int desktopWidth = 1920, desktopHeight = 1080;
+  std::vector<std::pair<int, int>> refusedModes;
+
+  DisplayPixelFormat PixelFormat() const;
+};
+
 class HeadlessWindow final : public Window {
  public:
-  HeadlessWindow(std::string_view title, int width, int height) : m_title(title), m_width(width), m_height(height) {}
+  HeadlessWindow(std::string_view title, int width, int height, const HeadlessDisplay* display = nullptr)
+      : m_title(title), m_width(width), m_height(height), m_display(display) {}
   void SetTitle(std::string_view sjisTitle) override { m_title = sjisTitle; }
   std::string Title() const override { return m_title; }
   void SetClientSize(int width, int height) override {
@@ -19,18 +31,27 @@ class HeadlessWindow final : public Window {
     m_height = height;
   }
   void GetClientSize(int& width, int& height) const override {
-    width = m_width;
-    height = m_height;
+    width = m_fullScreen ? m_modeWidth : m_width;
+    height = m_fullScreen ? m_modeHeight : m_height;
   }
   void Show() override { m_shown = true; }
   void Destroy() override { m_open = false; }
   bool IsOpen() const override { return m_open; }
   void Present(const FrameView& frame) override;
   bool SetFullScreen(bool fullScreen) override {
-    m_fullScreen = fullScreen;
+    if (fullScreen) return EnterFullScreen(m_width, m_height);
+    m_fullScreen = false;
     return true;
   }
   bool IsFullScreen() const override { return m_fullScreen; }
+  bool EnterFullScreen(int width, int height) override;
+  DisplayPixelFormat GetDisplayPixelFormat() const override;
+  void GetDesktopSize(int& width, int& height) const override;
+  void Minimize() override { m_minimized = true; }
+  void SetMouseCapture(bool capture) override { m_captured = capture; }
+  bool ReadBack(std::vector<uint8_t>& xrgb, int& width, int& height) override;
+  bool Minimized() const { return m_minimized; }
+  bool MouseCaptured() const { return m_captured; }
 
   // The last presented frame, tightly packed XRGB rows.
   const std::vector<uint8_t>& LastFrame() const { return m_frame; }
@@ -45,7 +66,9 @@ class HeadlessWindow final : public Window {
  private:
   std::string m_title;
   int m_width, m_height;
-  bool m_open = true, m_shown = false, m_fullScreen = false;
+  int m_modeWidth = 0, m_modeHeight = 0;
+  const HeadlessDisplay* m_display;
+  bool m_open = true, m_shown = false, m_fullScreen = false, m_minimized = false, m_captured = false;
   std::vector<uint8_t> m_frame;
   int m_frameWidth = 0, m_frameHeight = 0, m_presents = 0;
 };
@@ -65,6 +88,8 @@ class HeadlessBackend final : public Backend {
   MessageBoxResult answer = MessageBoxResult::Yes;
   // Given to every window made from here on (see HeadlessWindow::onPresent).
   std::function<void(int number, const FrameView& frame)> onPresent;
+  // The display every window of this backend reports; may be changed while windows exist.
+  HeadlessDisplay display;
   // Every message box shown, "caption: text" in UTF-8, for tests.
   std::vector<std::string> shownBoxes;
   bool printBoxes = true;
