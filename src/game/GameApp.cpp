@@ -6,6 +6,7 @@
 #include "app/DebugLog.h"
 #include "app/Settings.h"
 #include "platform/Sjis.h"
+#include "resource/Keys.h"
 
 CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const GamePaths& paths)
     : CNVXApp(backend, clock), m_paths(paths) {
@@ -86,7 +87,7 @@ int CGameApp::StartupSequence() {
   std::srand(static_cast<unsigned>(Now()));
   m_archiveMode = 1;
   m_errorLog.Setup(1, WindowHandle(), (m_paths.writeDir / "GameErrorLog.txt").string());
-  m_files.SetKeys(AppSettings().GetString("archive_key", ""), AppSettings().GetString("system_key", ""));
+  m_files.SetKeys(ArchiveKeySetting(), SystemKeySetting());
   if (!m_files.OpenArchives()) return 0;
   m_quitRequested = 0;
   m_draw.SetFrameRate(30);
