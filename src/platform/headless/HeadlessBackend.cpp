@@ -74,7 +74,9 @@ void HeadlessBackend::PumpEvents(MessageQueue& queue) {
 
 MessageBoxResult HeadlessBackend::ShowMessageBox(std::string_view sjisCaption, std::string_view sjisText,
                                                  MessageBoxIcon, MessageBoxButtons buttons) {
-  std::string line = SjisToUtf8(sjisCaption) + ": " + SjisToUtf8(sjisText);
+  std::string text = SjisToUtf8(sjisText);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  std::string line = sjisCaption.empty() ? text : SjisToUtf8(sjisCaption) + ": " + text;
   shownBoxes.push_back(line);
   if (printBoxes) std::fprintf(stderr, "%s\n", line.c_str());
   if (buttons == MessageBoxButtons::Ok) return MessageBoxResult::Ok;
