@@ -1,0 +1,110 @@
+// Alpha planes: storage, fills and plane-to-plane copies.
+#include "graphics/AlphaPlane.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "graphics/Clip.h"
+
+namespace {
+constexpr size_t kMaxBytes = size_t(1) << 30;
+}  // namespace
+
+CAlphaPlane::~CAlphaPlane() {
+  Destroy();
+}
+
+int CAlphaPlane::Create(int width, int height) {
+  if (m_data) return 1;
+  if (width <= 0 || height <= 0) return 2;
+  size_t rows = size_t(height) + 2;
+  if (size_t(width) > kMaxBytes / rows) return 2;
+  size_t bytes = size_t(width) * rows;
+  auto* block = static_cast<uint8_t*>(std::calloc(bytes + 16, 1));
+  if (!block) return 2;
+  try {
+    m_rows.resize(size_t(height));
+  } catch (...) {
+    std::free(block);
+    return 2;
+  }
+  m_allocation = block;
+  m_data = block + (16 - (reinterpret_cast<uintptr_t>(block) & 15));
+  m_width = width;
+  m_height = height;
+  for (int y = 0; y < height; ++y) m_rows[size_t(y)] = m_data + size_t(y) * size_t(width);
+  return 0;
+}
+
+int CAlphaPlane::CreateFlipped(int width, int height, const uint8_t* bytes) {
+  int result = Create(width, height);
+  if (result != 0 || !bytes) return result;
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(m_rows[size_t(y)], bytes + size_t(height - 1 - y) * size_t(width), size_t(width));
+  }
+  return 0;
+}
+
+void CAlphaPlane::Destroy() {
+  std::free(m_allocation);
+  m_allocation = nullptr;
+  m_data = nullptr;
+  m_rows.clear();
+  m_width = m_height = 0;
+}
+
+int CAlphaPlane::Fill(uint8_t value) {
+  if (!m_data) return 1;
+  std::memset(m_data, value, size_t(m_width) * size_t(m_height));
+  return 0;
+}
+
+int CAlphaPlane::FillRect(int x, int y, int width, int height, uint8_t value) {
+  pixel::Clip1 c;
+  if (!m_data || !pixel::ClipToSurface(x, y, width, height, m_width, m_height, &c)) return 1;
+  for (int j = 0; j < c.h; ++j) std::memset(m_rows[size_t(c.y + j)] + c.x, value, size_t(c.w));
+  return 0;
+}
+
+int CAlphaPlane::CopyBytes(const uint8_t* bytes, size_t length) {
+  if (!m_data) return 1;
+  if (!bytes || length != size_t(m_width) * size_t(m_height)) return 2;
+  std::memcpy(m_data, bytes, length);
+  return 0;
+}
+
+int CAlphaPlane::Blt(int dx, int dy, int width, int height, const CAlphaPlane& src, int sx, int sy, int mode) {
+  if (!m_data) return 2;
+  if (!src.m_data) return 3;
+  pixel::Clip2 c;
+  if (!pixel::ClipBlit(dx, dy, width, height, m_width, m_height, sx, sy, src.m_width, src.m_height, &c)) return 4;
+  if (mode != 0 && mode != 1) return 1;
+  // A plane copied onto itself: walk the rows in the direction that reads each before it is overwritten.
+  bool upward = &src == this && c.dy > c.sy;
+  for (int k = 0; k < c.h; ++k) {
+    int j = upward ? c.h - 1 - k : k;
+    uint8_t* d = m_rows[size_t(c.dy + j)] + c.dx;
+    const uint8_t* s = src.m_rows[size_t(c.sy + j)] + c.sx;
+    if (mode == 0) {
+      std::memmove(d, s, size_t(c.w));
+    } else {
+      for (int i = 0; i < c.w; ++i) d[i] = uint8_t(std::min(255, d[i] + s[i]));
+    }
+  }
+  return 0;
+}
+
+int CAlphaPlane::CopyReplace(int dx, int dy, int width, int height, const CAlphaPlane& src, int sx, int sy,
+                             uint8_t newValue, uint8_t oldValue) {
+  if (!m_data) return 2;
+  if (!src.m_data) return 3;
+  pixel::Clip2 c;
+  if (!pixel::ClipBlit(dx, dy, width, height, m_width, m_height, sx, sy, src.m_width, src.m_height, &c)) return 4;
+  for (int j = 0; j < c.h; ++j) {
+    uint8_t* d = m_rows[size_t(c.dy + j)] + c.dx;
+    const uint8_t* s = src.m_rows[size_t(c.sy + j)] + c.sx;
+    for (int i = 0; i < c.w; ++i) d[i] = s[i] == oldValue ? newValue : s[i];
+  }
+  return 0;
+}

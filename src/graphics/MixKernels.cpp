@@ -1,0 +1,296 @@
+// SSE2 and portable forms of the byte-format row kernels.
+#include "graphics/MixKernels.h"
+
+#include <cstring>
+
+#include "graphics/BlendTables.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace pixel::kernels {
+
+namespace {
+
+inline uint8_t Mix(uint32_t a, uint32_t b, uint32_t w) {
+  return uint8_t((a * (255 - w) + b * w) >> 8);
+}
+
+void GroupMixBytesScalar(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* wb, int bytes, bool inPlace) {
+  const BlendTables& t = Tables();
+  int k = 0;
+  for (; k + 8 <= bytes; k += 8) {
+    bool all0 = true, all255 = true;
+    for (int j = 0; j < 8; ++j) {
+      all0 &= wb[k + j] == 0;
+      all255 &= wb[k + j] == 255;
+    }
+    if (all0) {
+      if (!inPlace) std::memcpy(out + k, a + k, 8);
+    } else if (all255) {
+      std::memcpy(out + k, b + k, 8);
+    } else {
+      for (int j = 0; j < 8; ++j) out[k + j] = Mix(a[k + j], b[k + j], wb[k + j]);
+    }
+  }
+  for (; k < bytes; ++k) out[k] = TableBlend(t, b[k], a[k], wb[k]);
+}
+
+void GroupMix8888Scalar(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* w, int pixels, bool inPlace) {
+  const BlendTables& t = Tables();
+  int i = 0;
+  for (; i + 2 <= pixels; i += 2) {
+    uint32_t w0 = w[i], w1 = w[i + 1];
+    int k = i * 4;
+    if (w0 == 0 && w1 == 0) {
+      if (!inPlace) std::memcpy(out + k, a + k, 8);
+    } else if (w0 == 255 && w1 == 255) {
+      std::memcpy(out + k, b + k, 8);
+    } else {
+      for (int j = 0; j < 4; ++j) out[k + j] = Mix(a[k + j], b[k + j], w0);
+      for (int j = 4; j < 8; ++j) out[k + j] = Mix(a[k + j], b[k + j], w1);
+    }
+  }
+  if (i < pixels) {
+    int k = i * 4;
+    for (int j = 0; j < 4; ++j) out[k + j] = TableBlend(t, b[k + j], a[k + j], w[i]);
+  }
+}
+
+void FadeBytesScalar(uint8_t* out, const uint8_t* a, const uint8_t* b, int bytes, int level) {
+  uint32_t g = uint32_t(level);
+  for (int k = 0; k < bytes; ++k) out[k] = Mix(a[k], b[k], g);
+}
+
+void Bilinear8888Scalar(uint32_t* out, const uint8_t* top, const uint8_t* bottom, const int* xs, const uint8_t* fx,
+                        int fy, int count) {
+  const BlendTables& t = Tables();
+  const uint8_t* P = t.product;
+  uint32_t ify = 255 - uint32_t(fy);
+  for (int k = 0; k < count; ++k) {
+    const uint8_t* a = top + xs[k] * 4;
+    const uint8_t* c = bottom + xs[k] * 4;
+    uint32_t f = fx[k], nf = 255 - f, v = 0;
+    for (int j = 0; j < 4; ++j) {
+      uint32_t hi = P[a[j] * 256 + nf] + P[a[j + 4] * 256 + f];
+      uint32_t lo = P[c[j] * 256 + nf] + P[c[j + 4] * 256 + f];
+      v |= uint32_t(P[hi * 256 + ify] + P[lo * 256 + uint32_t(fy)]) << (8 * j);
+    }
+    out[k] = v;
+  }
+}
+
+#if defined(__SSE2__)
+
+const __m128i kZero = _mm_setzero_si128();
+
+// floor((a * (255 - w) + b * w) / 256) on 8 16-bit lanes; the sum never exceeds 255 * 255.
+inline __m128i MixLanes(__m128i a, __m128i b, __m128i w) {
+  const __m128i c255 = _mm_set1_epi16(255);
+  __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(c255, w)), _mm_mullo_epi16(b, w));
+  return _mm_srli_epi16(sum, 8);
+}
+
+inline __m128i MixBytes16(__m128i a, __m128i b, __m128i w) {
+  __m128i lo = MixLanes(_mm_unpacklo_epi8(a, kZero), _mm_unpacklo_epi8(b, kZero), _mm_unpacklo_epi8(w, kZero));
+  __m128i hi = MixLanes(_mm_unpackhi_epi8(a, kZero), _mm_unpackhi_epi8(b, kZero), _mm_unpackhi_epi8(w, kZero));
+  return _mm_packus_epi16(lo, hi);
+}
+
+// Four 8888 pixels with the per-pixel weights of `w4` (4 bytes): the mix of each 8-byte group, or a
+// or b for the groups whose two weights are both 0 or both 255.
+inline __m128i Mix4Pixels(__m128i a, __m128i b, uint32_t w4) {
+  __m128i w = _mm_cvtsi32_si128(int(w4));
+  w = _mm_unpacklo_epi8(w, w);
+  w = _mm_unpacklo_epi16(w, w);
+  __m128i r = MixBytes16(a, b, w);
+  __m128i z = _mm_cmpeq_epi32(w, kZero);
+  __m128i f = _mm_cmpeq_epi32(w, _mm_set1_epi32(-1));
+  __m128i zg = _mm_and_si128(z, _mm_shuffle_epi32(z, _MM_SHUFFLE(2, 3, 0, 1)));
+  __m128i fg = _mm_and_si128(f, _mm_shuffle_epi32(f, _MM_SHUFFLE(2, 3, 0, 1)));
+  r = _mm_andnot_si128(_mm_or_si128(zg, fg), r);
+  return _mm_or_si128(r, _mm_or_si128(_mm_and_si128(zg, a), _mm_and_si128(fg, b)));
+}
+
+inline uint32_t Load4(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+void GroupMix8888Sse2(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* w, int pixels, bool inPlace) {
+  const __m128i ones = _mm_set1_epi32(-1);
+  int i = 0;
+  for (; i + 16 <= pixels; i += 16) {
+    __m128i w16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
+    int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(w16, kZero));
+    if (zeros == 0xFFFF) {
+      if (!inPlace) std::memcpy(out + i * 4, a + i * 4, 64);
+      continue;
+    }
+    int full = _mm_movemask_epi8(_mm_cmpeq_epi8(w16, ones));
+    if (full == 0xFFFF) {
+      std::memcpy(out + i * 4, b + i * 4, 64);
+      continue;
+    }
+    for (int q = 0; q < 4; ++q) {
+      int z4 = (zeros >> (q * 4)) & 0xF, f4 = (full >> (q * 4)) & 0xF;
+      const int k = (i + q * 4) * 4;
+      if (z4 == 0xF) {
+        if (!inPlace) std::memcpy(out + k, a + k, 16);
+      } else if (f4 == 0xF) {
+        std::memcpy(out + k, b + k, 16);
+      } else {
+        __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+        __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), Mix4Pixels(va, vb, Load4(w + i + q * 4)));
+      }
+    }
+  }
+  for (; i + 4 <= pixels; i += 4) {
+    const int k = i * 4;
+    __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+    __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), Mix4Pixels(va, vb, Load4(w + i)));
+  }
+  if (i + 2 <= pixels) {
+    const int k = i * 4;
+    __m128i va = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + k));
+    __m128i vb = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + k));
+    uint32_t w2 = uint32_t(w[i]) | (uint32_t(w[i + 1]) << 8);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), Mix4Pixels(va, vb, w2));
+    i += 2;
+  }
+  if (i < pixels) {
+    const BlendTables& t = Tables();
+    const int k = i * 4;
+    for (int j = 0; j < 4; ++j) out[k + j] = TableBlend(t, b[k + j], a[k + j], w[i]);
+  }
+}
+
+void GroupMixBytesSse2(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* wb, int bytes, bool inPlace) {
+  const __m128i ones = _mm_set1_epi32(-1);
+  int k = 0;
+  for (; k + 16 <= bytes; k += 16) {
+    __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wb + k));
+    int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(w, kZero));
+    int full = _mm_movemask_epi8(_mm_cmpeq_epi8(w, ones));
+    if (zeros == 0xFFFF) {
+      if (!inPlace) std::memcpy(out + k, a + k, 16);
+      continue;
+    }
+    if (full == 0xFFFF) {
+      std::memcpy(out + k, b + k, 16);
+      continue;
+    }
+    __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+    __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+    __m128i r = MixBytes16(va, vb, w);
+    // Groups of 8 whose weights are all 0 or all 255 take a or b unchanged.
+    __m128i zg = _mm_set_epi64x((zeros >> 8) == 0xFF ? -1 : 0, (zeros & 0xFF) == 0xFF ? -1 : 0);
+    __m128i fg = _mm_set_epi64x((full >> 8) == 0xFF ? -1 : 0, (full & 0xFF) == 0xFF ? -1 : 0);
+    r = _mm_andnot_si128(_mm_or_si128(zg, fg), r);
+    r = _mm_or_si128(r, _mm_or_si128(_mm_and_si128(zg, va), _mm_and_si128(fg, vb)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), r);
+  }
+  GroupMixBytesScalar(out + k, a + k, b + k, wb + k, bytes - k, inPlace);
+}
+
+void FadeBytesSse2(uint8_t* out, const uint8_t* a, const uint8_t* b, int bytes, int level) {
+  const __m128i wa = _mm_set1_epi16(short(255 - level));
+  const __m128i wb = _mm_set1_epi16(short(level));
+  int k = 0;
+  for (; k + 16 <= bytes; k += 16) {
+    __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+    __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, kZero), wa),
+                               _mm_mullo_epi16(_mm_unpacklo_epi8(vb, kZero), wb));
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, kZero), wa),
+                               _mm_mullo_epi16(_mm_unpackhi_epi8(vb, kZero), wb));
+    __m128i r = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), r);
+  }
+  FadeBytesScalar(out + k, a + k, b + k, bytes - k, level);
+}
+
+// floor(x * y / 255) on 16-bit lanes (x * y <= 65025): (p + (p >> 8) + 1) >> 8 is exact there.
+inline __m128i ProductLanes(__m128i x, __m128i y) {
+  __m128i p = _mm_mullo_epi16(x, y);
+  p = _mm_add_epi16(p, _mm_add_epi16(_mm_srli_epi16(p, 8), _mm_set1_epi16(1)));
+  return _mm_srli_epi16(p, 8);
+}
+
+void Bilinear8888Sse2(uint32_t* out, const uint8_t* top, const uint8_t* bottom, const int* xs, const uint8_t* fx,
+                      int fy, int count) {
+  const __m128i c255 = _mm_set1_epi16(255);
+  const __m128i wy = _mm_set1_epi16(short(fy));
+  const __m128i nwy = _mm_set1_epi16(short(255 - fy));
+  int k = 0;
+  // Two output pixels a step: lanes 0-3 the first pixel's bytes, 4-7 the second's.
+  for (; k + 2 <= count; k += 2) {
+    __m128i t0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + xs[k] * 4));
+    __m128i t1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + xs[k + 1] * 4));
+    __m128i b0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + xs[k] * 4));
+    __m128i b1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + xs[k + 1] * 4));
+    // left pixels of both outputs, and their right neighbours
+    __m128i tl = _mm_unpacklo_epi8(_mm_unpacklo_epi32(t0, t1), kZero);
+    __m128i tr = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_srli_si128(t0, 4), _mm_srli_si128(t1, 4)), kZero);
+    __m128i bl = _mm_unpacklo_epi8(_mm_unpacklo_epi32(b0, b1), kZero);
+    __m128i br = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_srli_si128(b0, 4), _mm_srli_si128(b1, 4)), kZero);
+    __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(fx[k]), _mm_set1_epi16(fx[k + 1]));
+    __m128i nwx = _mm_sub_epi16(c255, wx);
+    __m128i hi = _mm_add_epi16(ProductLanes(tl, nwx), ProductLanes(tr, wx));
+    __m128i lo = _mm_add_epi16(ProductLanes(bl, nwx), ProductLanes(br, wx));
+    __m128i v = _mm_add_epi16(ProductLanes(hi, nwy), ProductLanes(lo, wy));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(v, kZero));
+  }
+  if (k < count) Bilinear8888Scalar(out + k, top, bottom, xs + k, fx + k, fy, count - k);
+}
+
+#endif
+
+}  // namespace
+
+void GroupMix8888(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* weights, int pixels, bool inPlace,
+                  bool sse2) {
+#if defined(__SSE2__)
+  if (sse2) return GroupMix8888Sse2(out, a, b, weights, pixels, inPlace);
+#endif
+  (void)sse2;
+  GroupMix8888Scalar(out, a, b, weights, pixels, inPlace);
+}
+
+void GroupMixBytes(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* byteWeights, int bytes,
+                   bool inPlace, bool sse2) {
+#if defined(__SSE2__)
+  if (sse2) return GroupMixBytesSse2(out, a, b, byteWeights, bytes, inPlace);
+#endif
+  (void)sse2;
+  GroupMixBytesScalar(out, a, b, byteWeights, bytes, inPlace);
+}
+
+void ExpandWeights(const uint8_t* weights, int pixels, int bytesPerPixel, uint8_t* out) {
+  for (int i = 0; i < pixels; ++i) {
+    for (int j = 0; j < bytesPerPixel; ++j) out[i * bytesPerPixel + j] = weights[i];
+  }
+}
+
+void FadeBytes(uint8_t* out, const uint8_t* a, const uint8_t* b, int bytes, int level, bool sse2) {
+#if defined(__SSE2__)
+  if (sse2) return FadeBytesSse2(out, a, b, bytes, level);
+#endif
+  (void)sse2;
+  FadeBytesScalar(out, a, b, bytes, level);
+}
+
+void Bilinear8888(uint32_t* out, const uint8_t* top, const uint8_t* bottom, const int* xs, const uint8_t* fx, int fy,
+                  int count, bool sse2) {
+#if defined(__SSE2__)
+  if (sse2) return Bilinear8888Sse2(out, top, bottom, xs, fx, fy, count);
+#endif
+  (void)sse2;
+  Bilinear8888Scalar(out, top, bottom, xs, fx, fy, count);
+}
+
+}  // namespace pixel::kernels

@@ -1,0 +1,34 @@
+// Row kernels of the SIMD variants' arithmetic for the byte formats, each as SSE2 code and as its
+// portable scalar form; both give exactly the same bytes.
+#pragma once
+
+#include <cstdint>
+
+namespace pixel::kernels {
+
+// The grouped mix of the 24/32-bit alpha and mask blends. Bytes are taken in groups of 8 from the
+// start of the row, each byte weighted by its pixel's weight w: a group whose 8 weights are all 0 is
+// `a`, all 255 is `b`, otherwise every byte is floor((a * (255 - w) + b * w) / 256); the bytes left
+// after the last whole group get the table blend R[a][w] + P[b][w]. With `inPlace` (out == a) groups
+// of weight 0 are not written at all.
+//
+// 8888 rows: one weight per pixel (`pixels` of them).
+void GroupMix8888(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* weights, int pixels, bool inPlace,
+                  bool sse2);
+// Any byte row with one weight per byte (888 rows after ExpandWeights).
+void GroupMixBytes(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* byteWeights, int bytes,
+                   bool inPlace, bool sse2);
+// Spreads one weight per pixel to one per byte.
+void ExpandWeights(const uint8_t* weights, int pixels, int bytesPerPixel, uint8_t* out);
+
+// The cross-fade of the SIMD variant: floor((a * (255 - level) + b * level) / 256) for every byte.
+void FadeBytes(uint8_t* out, const uint8_t* a, const uint8_t* b, int bytes, int level, bool sse2);
+
+// The bilinear sample of 8888 pixels through the product table, done with arithmetic that equals
+// the table exactly (floor(x * y / 255)). For output pixel k: rows `top` and `bottom`, source pixel
+// xs[k] and its right neighbour xs[k] + 1 (the caller keeps both inside the row), fractions fx[k] and
+// fy (0..255).
+void Bilinear8888(uint32_t* out, const uint8_t* top, const uint8_t* bottom, const int* xs, const uint8_t* fx, int fy,
+                  int count, bool sse2);
+
+}  // namespace pixel::kernels

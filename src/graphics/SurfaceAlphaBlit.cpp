@@ -1,0 +1,143 @@
+// The alpha blits: source over destination by the source alpha, and by alpha x opacity.
+#include <algorithm>
+#include <vector>
+
+#include "app/DebugLog.h"
+#include "graphics/BlendTables.h"
+#include "graphics/DirectDrawSurface.h"
+#include "graphics/MixKernels.h"
+#include "graphics/PixelSimd.h"
+#include "graphics/SurfaceAccess.h"
+#include "platform/Sjis.h"
+
+using namespace pixel;
+
+namespace {
+
+void LogUnknownFormat(bool simd, bool bitBltAlpha) {
+  if (simd) {
+    DebugLog().Printf("%s", sjis(u8"CDirectDrawSurface::InnerAlphaBlt(MMX on)で謎のピクセルフォーマットが…").c_str());
+  } else if (bitBltAlpha) {
+    DebugLog().Printf("%s", sjis(u8"CDirectDrawSurface::BitBltAlpha(MMX off)で謎のピクセルフォーマットが…").c_str());
+  } else {
+    DebugLog().Printf("%s", sjis(u8"CDirectDrawSurface::InnerAlphaBlt(MMX off)で謎のピクセルフォーマットが…").c_str());
+  }
+}
+
+// One row of a byte-format blend of s over d with weight w[i] per pixel (0..255), in the active
+// variant: the table blend (plain) or the grouped mix (SIMD).
+template <class F>
+void BlendByteRow(uint8_t* d, const uint8_t* s, const uint8_t* w, int n, bool simd, std::vector<uint8_t>& scratch) {
+  if (simd) {
+    const bool sse2 = UseSse2();
+    if constexpr (F::kBytes == 4) {
+      kernels::GroupMix8888(d, d, s, w, n, true, sse2);
+    } else {
+      // The weights are spread to one per byte first, as the groups of 8 bytes cross pixels.
+      scratch.resize(size_t(n) * F::kBytes);
+      kernels::ExpandWeights(w, n, F::kBytes, scratch.data());
+      kernels::GroupMixBytes(d, d, s, scratch.data(), n * F::kBytes, true, sse2);
+    }
+    return;
+  }
+  const BlendTables& t = Tables();
+  for (int i = 0; i < n; ++i) {
+    const uint32_t a = w[i];
+    uint8_t* dp = d + i * F::kBytes;
+    const uint8_t* sp = s + i * F::kBytes;
+    // The table blend gives d at weight 0 and s at 255 exactly.
+    if (a == 0) continue;
+    if (a == 255) {
+      for (int k = 0; k < F::kBytes; ++k) dp[k] = sp[k];
+      continue;
+    }
+    for (int k = 0; k < F::kBytes; ++k) dp[k] = TableBlend(t, sp[k], dp[k], a);
+  }
+}
+
+}  // namespace
+
+int CDirectDrawSurface::InnerAlphaBlt(int dx, int dy, int w, int h, CDirectDrawSurface* src, int sx, int sy) {
+  if (!BlitPair(this, src) || !AlphaCovers(src)) return 3;
+  const bool simd = SimdEnabled();
+  if (!IsKnownFormat(m_formatCode)) {
+    LogUnknownFormat(simd, false);
+    return 1;
+  }
+  LockedSurface d(this), s(src);
+  const View& dv = d.view();
+  const View& sv = s.view();
+  Clip2 c;
+  if (!d.Ok() || !s.Ok() || !ClipBlit(dx, dy, w, h, dv.width, dv.height, sx, sy, sv.width, sv.height, &c)) return 1;
+  const CAlphaPlane& alpha = src->GetAlphaPlane();
+  std::vector<uint8_t> scratch;
+  return WithFormat(m_formatCode, 1, [&](auto fmt) {
+    using F = decltype(fmt);
+    for (int j = 0; j < c.h; ++j) {
+      uint8_t* dr = dv.Row(c.dy + j) + c.dx * F::kBytes;
+      const uint8_t* sr = sv.Row(c.sy + j) + c.sx * F::kBytes;
+      const uint8_t* ar = alpha.Row(c.sy + j) + c.sx;
+      if constexpr (F::kFields) {
+        // Both variants: floor((s * a+ + d * (256 - a+)) / 256) per field.
+        for (int i = 0; i < c.w; ++i) {
+          if (ar[i] == 0) continue;
+          const uint32_t ap = Expand(ar[i]);
+          uint8_t* dp = dr + i * 2;
+          F::Store(dp, MixFields<F>(F::Load(sr + i * 2), F::Load(dp), ap, 256 - ap));
+        }
+      } else if constexpr (F::kCode == kFormatDib) {
+        // Both variants: floor(((s - d) * a + 255 * d + 255) / 256), exact at 0 and 255.
+        for (int i = 0; i < c.w; ++i) {
+          const int a = ar[i];
+          for (int k = 0; k < 3; ++k) {
+            const int sb = sr[i * 3 + k], db = dr[i * 3 + k];
+            dr[i * 3 + k] = uint8_t(((sb - db) * a + 255 * db + 255) >> 8);
+          }
+        }
+      } else {
+        BlendByteRow<F>(dr, sr, ar, c.w, simd, scratch);
+      }
+    }
+    return 0;
+  });
+}
+
+int CDirectDrawSurface::BitBltAlpha(int dx, int dy, int w, int h, CDirectDrawSurface* src, int sx, int sy,
+                                    int opacity) {
+  if (src == this) return 4;
+  if (!BlitPair(this, src) || !AlphaCovers(src)) return 3;
+  const bool simd = SimdEnabled();
+  if (m_formatCode == kFormatDib || !IsKnownFormat(m_formatCode)) {
+    LogUnknownFormat(simd, true);
+    return 1;
+  }
+  LockedSurface d(this), s(src);
+  const View& dv = d.view();
+  const View& sv = s.view();
+  Clip2 c;
+  if (!d.Ok() || !s.Ok() || !ClipBlit(dx, dy, w, h, dv.width, dv.height, sx, sy, sv.width, sv.height, &c)) return 1;
+  const CAlphaPlane& alpha = src->GetAlphaPlane();
+  const uint32_t bp = Expand(uint32_t(Clamp255(opacity)));
+  std::vector<uint8_t> weights(size_t(c.w)), scratch;
+  return WithFormat(m_formatCode, 1, [&](auto fmt) {
+    using F = decltype(fmt);
+    for (int j = 0; j < c.h; ++j) {
+      uint8_t* dr = dv.Row(c.dy + j) + c.dx * F::kBytes;
+      const uint8_t* sr = sv.Row(c.sy + j) + c.sx * F::kBytes;
+      const uint8_t* ar = alpha.Row(c.sy + j) + c.sx;
+      if constexpr (F::kFields) {
+        // e = floor(b+ * a+ / 256), 0..256, in both variants.
+        for (int i = 0; i < c.w; ++i) {
+          const uint32_t e = bp * Expand(ar[i]) / 256;
+          if (e == 0) continue;
+          uint8_t* dp = dr + i * 2;
+          F::Store(dp, MixFields<F>(F::Load(sr + i * 2), F::Load(dp), e, 256 - e));
+        }
+      } else {
+        for (int i = 0; i < c.w; ++i) weights[size_t(i)] = uint8_t(std::min<uint32_t>(255, bp * Expand(ar[i]) / 256));
+        BlendByteRow<F>(dr, sr, weights.data(), c.w, simd, scratch);
+      }
+    }
+    return 0;
+  });
+}

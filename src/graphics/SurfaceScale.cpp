@@ -1,0 +1,216 @@
+// Bilinear scaling: the alpha-blending scalers of zoomed image objects and the presentation's copy.
+#include <algorithm>
+#include <vector>
+
+#include "graphics/BlendTables.h"
+#include "graphics/DirectDrawSurface.h"
+#include "graphics/MixKernels.h"
+#include "graphics/PixelSimd.h"
+#include "graphics/SurfaceAccess.h"
+
+using namespace pixel;
+
+namespace {
+
+// The bilinear sample through the product table: top = P[a][255 - fx] + P[b][fx], the same below,
+// then P[top][255 - fy] + P[bottom][fy].
+inline uint32_t SampleByte(const uint8_t* P, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t fx, uint32_t fy) {
+  const uint32_t top = P[a * 256 + 255 - fx] + P[b * 256 + fx];
+  const uint32_t bottom = P[c * 256 + 255 - fx] + P[d * 256 + fx];
+  return P[top * 256 + 255 - fy] + P[bottom * 256 + fy];
+}
+
+// The 16-bit fields are interpolated linearly with 8-bit weights in both directions.
+inline uint32_t SampleField(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t fx, uint32_t fy) {
+  const uint32_t top = (a * (256 - fx) + b * fx) >> 8;
+  const uint32_t bottom = (c * (256 - fx) + d * fx) >> 8;
+  return (top * (256 - fy) + bottom * fy) >> 8;
+}
+
+// The colour sample of four neighbours into `out` (one pixel in the format's layout).
+template <class F>
+void SamplePixel(uint8_t* out, const uint8_t* p00, const uint8_t* p01, const uint8_t* p10, const uint8_t* p11,
+                 uint32_t fx, uint32_t fy, const uint8_t* P) {
+  if constexpr (F::kFields) {
+    const uint32_t a = F::Load(p00), b = F::Load(p01), c = F::Load(p10), d = F::Load(p11);
+    uint32_t r = 0;
+    for (int k = 0; k < 3; ++k) {
+      r |= SampleField(F::Field(a, k), F::Field(b, k), F::Field(c, k), F::Field(d, k), fx, fy) << F::kShift[k];
+    }
+    F::Store(out, r);
+  } else {
+    for (int k = 0; k < F::kBytes; ++k) out[k] = uint8_t(SampleByte(P, p00[k], p01[k], p10[k], p11[k], fx, fy));
+  }
+}
+
+// s over d with weight a (0..255), in each format's arithmetic of the scalers.
+template <class F>
+void BlendScaled(uint8_t* d, const uint8_t* s, uint32_t a, const BlendTables& t) {
+  if constexpr (F::kCode == kFormat555) {
+    F::Store(d, MixFields<F>(F::Load(s), F::Load(d), a, 255 - a));
+  } else if constexpr (F::kCode == kFormat565) {
+    MixChannels<F>(d, d, s, [a](uint32_t dc, uint32_t sc, uint32_t) {
+      return uint32_t((int(sc) - int(dc)) * int(a) + 255 * int(dc) + 255) >> 8;
+    });
+  } else {
+    for (int k = 0; k < F::kBytes; ++k) d[k] = TableBlend(t, s[k], d[k], a);
+  }
+}
+
+// The scaled sampling both alpha scalers share: the source rectangle (x0, y0, w, h) drawn at
+// (dx, dy) with the size dw x dh. For every destination pixel whose top-left source alpha is not 0,
+// fn(destination pixel, destination x, y, sampled colour, sampled alpha).
+struct ScaleJob {
+  int x0, y0, w, h;
+  int dx, dy, dw, dh;
+};
+
+template <class F, class Fn>
+int ForEachScaled(const View& dv, const View& sv, const CAlphaPlane& alpha, const ScaleJob& job, Fn fn) {
+  Clip1 c;
+  if (!ClipToSurface(job.dx, job.dy, job.dw, job.dh, dv.width, dv.height, &c)) return 1;
+  const uint64_t stepX = uint64_t(job.w) * 65536u / uint64_t(job.dw);
+  const uint64_t stepY = uint64_t(job.h) * 65536u / uint64_t(job.dh);
+  const uint8_t* P = Tables().product;
+  uint8_t sample[4];
+  for (int j = 0; j < c.h; ++j) {
+    const uint64_t py = uint64_t(c.oy + j) * stepY;
+    const int y = std::min(int(py >> 16), job.h - 1), y1 = std::min(y + 1, job.h - 1);
+    const uint32_t fy = uint32_t(py >> 8) & 0xFF;
+    const uint8_t* s0 = sv.Row(job.y0 + y) + job.x0 * F::kBytes;
+    const uint8_t* s1 = sv.Row(job.y0 + y1) + job.x0 * F::kBytes;
+    const uint8_t* a0 = alpha.Row(job.y0 + y) + job.x0;
+    const uint8_t* a1 = alpha.Row(job.y0 + y1) + job.x0;
+    uint8_t* dr = dv.Row(c.y + j);
+    for (int i = 0; i < c.w; ++i) {
+      const uint64_t px = uint64_t(c.ox + i) * stepX;
+      const int x = std::min(int(px >> 16), job.w - 1), x1 = std::min(x + 1, job.w - 1);
+      if (a0[x] == 0) continue;
+      const uint32_t fx = uint32_t(px >> 8) & 0xFF;
+      const uint32_t a = SampleByte(P, a0[x], a0[x1], a1[x], a1[x1], fx, fy);
+      SamplePixel<F>(sample, s0 + x * F::kBytes, s0 + x1 * F::kBytes, s1 + x * F::kBytes, s1 + x1 * F::kBytes, fx, fy,
+                     P);
+      fn(dr + (c.x + i) * F::kBytes, c.x + i, c.y + j, sample, a);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CDirectDrawSurface::ScaleAlphaBlt(int dx, int dy, CDirectDrawSurface* src, int scale) {
+  if (!BlitPair(this, src) || !AlphaCovers(src)) return 3;
+  if (!IsKnownFormat(m_formatCode)) return 1;
+  LockedSurface d(this), s(src);
+  const View& dv = d.view();
+  const View& sv = s.view();
+  if (!d.Ok() || !s.Ok()) return 1;
+  const int64_t dw = int64_t(scale) * sv.width / 1024, dh = int64_t(scale) * sv.height / 1024;
+  if (dw <= 0) return 1;
+  if (dh <= 0) return 2;
+  if (dw > (1 << 20) || dh > (1 << 20)) return 1;
+  const ScaleJob job{0, 0, sv.width, sv.height, dx, dy, int(dw), int(dh)};
+  const BlendTables& t = Tables();
+  CAlphaPlane& target = m_alphaPlane;
+  const bool accumulate = target.HasStorage();
+  return WithFormat(m_formatCode, 1, [&](auto fmt) {
+    using F = decltype(fmt);
+    return ForEachScaled<F>(dv, sv, src->GetAlphaPlane(), job,
+                            [&](uint8_t* dp, int x, int y, const uint8_t* sp, uint32_t a) {
+                              BlendScaled<F>(dp, sp, a, t);
+                              if (accumulate && x < target.Width() && y < target.Height()) {
+                                uint8_t& da = target.Row(y)[x];
+                                da = uint8_t(std::min<uint32_t>(255, da + a));
+                              }
+                            });
+  });
+}
+
+int CDirectDrawSurface::ScaleAlphaBltOpacity(int dx, int dy, CDirectDrawSurface* src, int sx, int sy, int sw, int sh,
+                                             int scale, int opacity, int screen) {
+  if (opacity < 1 || opacity > 255 || m_formatCode == kFormatDib) return 0;
+  if (!BlitPair(this, src) || !AlphaCovers(src)) return 3;
+  if (!IsKnownFormat(m_formatCode)) return 1;
+  LockedSurface d(this), s(src);
+  const View& dv = d.view();
+  const View& sv = s.view();
+  if (!d.Ok() || !s.Ok()) return 1;
+  // The source rectangle cut to the source surface.
+  Clip1 cut;
+  if (!ClipToSurface(sx, sy, sw, sh, sv.width, sv.height, &cut)) return 1;
+  const double factor = double(scale) / 1024.0;
+  const double dwf = cut.w * factor, dhf = cut.h * factor;
+  if (!(dwf >= 1.0) || !(dhf >= 1.0) || dwf > double(1 << 20) || dhf > double(1 << 20)) return 1;
+  const ScaleJob job{cut.x, cut.y, cut.w, cut.h, dx, dy, int(dwf), int(dhf)};
+  const uint32_t op = Expand(uint32_t(opacity));
+  const BlendTables& t = Tables();
+  return WithFormat(m_formatCode, 1, [&](auto fmt) {
+    using F = decltype(fmt);
+    return ForEachScaled<F>(dv, sv, src->GetAlphaPlane(), job, [&](uint8_t* dp, int, int, uint8_t* sp, uint32_t a) {
+      const uint32_t e = std::min<uint32_t>(255, op * Expand(a) / 256);
+      if (!screen) {
+        BlendScaled<F>(dp, sp, e, t);
+        return;
+      }
+      // The sampled colour weighted by e, screened onto the destination.
+      MixChannels<F>(dp, dp, sp, [e, &t](uint32_t dc, uint32_t sc, uint32_t max) {
+        const uint32_t weighted = max == 255 ? t.product[sc * 256 + e] : sc * e / 255;
+        return dc + weighted * (max - dc) / (max + 1);
+      });
+    });
+  });
+}
+
+int CDirectDrawSurface::ScaleCopyBilinear(int dx, int dy, int dw, int dh, CDirectDrawSurface* src, int, int, int sw,
+                                          int sh) {
+  if (m_formatCode == kFormatDib) return 0;
+  if (!HasPixelMemory()) return 1;
+  if (!BlitPair(this, src)) return 2;
+  if (!IsKnownFormat(m_formatCode)) return 1;
+  LockedSurface d(this), s(src);
+  const View& dv = d.view();
+  const View& sv = s.view();
+  if (!d.Ok()) return 1;
+  if (!s.Ok()) return 2;
+  sw = std::min(sw, sv.width);
+  sh = std::min(sh, sv.height);
+  Clip1 c;
+  if (sw <= 0 || sh <= 0 || !ClipToSurface(dx, dy, dw, dh, dv.width, dv.height, &c)) return 3;
+  const uint64_t stepX = uint64_t(sw) * 65536u / uint64_t(dw);
+  const uint64_t stepY = uint64_t(sh) * 65536u / uint64_t(dh);
+  // Per destination column: the source column, its fraction, and where the right neighbour would
+  // leave the rectangle (from there on the edge column is its own neighbour).
+  std::vector<int> xs(size_t(c.w));
+  std::vector<uint8_t> fxs(size_t(c.w));
+  int inner = c.w;
+  for (int i = 0; i < c.w; ++i) {
+    const uint64_t px = uint64_t(c.ox + i) * stepX;
+    xs[size_t(i)] = std::min(int(px >> 16), sw - 1);
+    fxs[size_t(i)] = uint8_t(px >> 8);
+    if (xs[size_t(i)] + 1 >= sw && inner == c.w) inner = i;
+  }
+  const uint8_t* P = Tables().product;
+  const bool sse2 = SimdEnabled() && UseSse2();
+  return WithFormat(m_formatCode, 1, [&](auto fmt) {
+    using F = decltype(fmt);
+    for (int j = 0; j < c.h; ++j) {
+      const uint64_t py = uint64_t(c.oy + j) * stepY;
+      const int y = std::min(int(py >> 16), sh - 1), y1 = std::min(y + 1, sh - 1);
+      const uint32_t fy = uint32_t(py >> 8) & 0xFF;
+      const uint8_t* s0 = sv.Row(y);
+      const uint8_t* s1 = sv.Row(y1);
+      uint8_t* dr = dv.Row(c.y + j) + c.x * F::kBytes;
+      int i = 0;
+      if constexpr (F::kCode == kFormat8888) {
+        kernels::Bilinear8888(reinterpret_cast<uint32_t*>(dr), s0, s1, xs.data(), fxs.data(), int(fy), inner, sse2);
+        i = inner;
+      }
+      for (; i < c.w; ++i) {
+        const int x = xs[size_t(i)], x1 = std::min(x + 1, sw - 1);
+        SamplePixel<F>(dr + i * F::kBytes, s0 + x * F::kBytes, s0 + x1 * F::kBytes, s1 + x * F::kBytes,
+                       s1 + x1 * F::kBytes, fxs[size_t(i)], fy, P);
+      }
+    }
+    return 0;
+  });
+}
