@@ -79,18 +79,26 @@ set(sample_outputs ${SAMPLE_DATA}/nvx.ini ${SAMPLE_GEN}/check.stamp)
 if(TARGET nvx-arc)
   # sample_pack(ARCHIVE FOLDER [--compress]): packs the files of one folder into ARCHIVE.arc.
   # The archives use the default keys of nvx-arc and the engine.
+  # A folder without files (sys for now) is packed as an empty folder: an archive of no entries.
   function(sample_pack archive folder)
     set(out ${SAMPLE_DATA}/${archive}.arc)
+    set(inputs ${sample_${folder}_files})
+    if(NOT inputs)
+      set(inputs ${SAMPLE_GEN}/${folder})
+    endif()
     add_custom_command(OUTPUT ${out}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${SAMPLE_DATA}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${SAMPLE_DATA} ${SAMPLE_GEN}/${folder}
       COMMAND ${CMAKE_COMMAND} -E rm -f ${out}
-      COMMAND $<TARGET_FILE:nvx-arc> pack ${out} ${sample_${folder}_files} ${ARGN}
+      COMMAND $<TARGET_FILE:nvx-arc> pack ${out} ${inputs} ${ARGN} -q
       DEPENDS nvx-arc ${sample_${folder}_files} ${SAMPLE_GEN}/check.stamp
       COMMENT "Packing sample/${archive}.arc" VERBATIM)
     set(sample_outputs ${sample_outputs} ${out} PARENT_SCOPE)
   endfunction()
   sample_pack(msg msg --compress)
   sample_pack(dat dat)
+  # The screen definitions (.lib) will live here; nvx-arc picks the system key for sys.arc.
+  set(sample_sys_files)
+  sample_pack(sys sys)
   sample_pack(bg bg --compress)
   sample_pack(std std --compress)
   sample_pack(ev1 ev1)
