@@ -204,6 +204,7 @@ int CArchive::ReadRecord(const ArchiveRecord& record, uint8_t* buffer, size_t bu
   };
   if (!IsOpen()) return fail("archive is not open");
   if (record.damage) return fail(record.damage);
+  if (record.stored == 0) return record.size == 0 ? 1 : fail("entry has no stored bytes");
   if (bufferSize < record.size) return fail("buffer is smaller than the entry");
   File f = OpenForReading(m_path);
   if (!f) {

@@ -24,7 +24,8 @@ std::optional<size_t> CFileCache::Find(std::string_view name) const {
 void CFileCache::Get(size_t position, uint8_t* buffer, size_t size) {
   if (position >= m_entries.size()) return;
   Entry& entry = m_entries[position];
-  std::memcpy(buffer, entry.data.data(), std::min<size_t>(size, entry.data.size()));
+  size_t n = std::min<size_t>(size, entry.data.size());
+  if (n) std::memcpy(buffer, entry.data.data(), n);
   ++entry.hits;
   Reorder();
   Evict();

@@ -35,7 +35,14 @@ inline void CopyMatchFast(uint8_t* out, size_t o, size_t distance, size_t length
   } else if (distance == 1) {
     std::memset(d, *s, length);
   } else {
-    for (size_t k = 0; k < length; ++k) d[k] = s[k];
+    // A short period (a run of 24-bit pixels has 3): the first 8 bytes one by one, then 8-byte copies from a
+    // whole number of periods back, at least 8 bytes away.
+    for (size_t k = 0; k < 8; ++k) d[k] = s[k];
+    if (length > 8) {
+      size_t wide = distance * ((8 + distance - 1) / distance);
+      std::memcpy(d + 8, d + 8 - wide, 8);
+      if (length > 16) std::memcpy(d + 16, d + 16 - wide, 8);
+    }
   }
 }
 

@@ -13,6 +13,7 @@ constexpr size_t kPrefix = lzss::kMaxMatch;
 constexpr size_t kWindow = lzss::kRingSize - 1;  // farthest distance used
 constexpr size_t kHashBits = 15;
 constexpr size_t kMaxChain = 512;
+constexpr size_t kWideDistance = 16;
 
 struct Match {
   size_t length = 0;
@@ -81,13 +82,16 @@ class Encoder {
       size_t cand = static_cast<size_t>(candidate);
       if (cand >= pos || pos - cand > kWindow) break;
       const uint8_t* there = m_work.data() + cand;
-      if (there[best.length] == here[best.length] || best.length == 0) {
+      if (best.length == limit || there[best.length] == here[best.length] || best.length == 0) {
         size_t n = 0;
         while (n < limit && there[n] == here[n]) ++n;
-        if (n > best.length) {
+        // Among equal lengths a distance of 16 or more is taken over a nearer one: the decoder copies such
+        // a match in whole blocks instead of byte by byte (runs of 24-bit pixels would otherwise repeat at 3).
+        bool wider = n == best.length && best.distance < kWideDistance && pos - cand >= kWideDistance;
+        if (n > best.length || wider) {
           best.length = n;
           best.distance = pos - cand;
-          if (n == limit) break;
+          if (n == limit && best.distance >= kWideDistance) break;
         }
       }
       int64_t older = m_prev[cand & (lzss::kRingSize - 1)];
