@@ -1,8 +1,6 @@
 // Exactness of the alpha blits, the cross-fade and the mask blend in every format and variant.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "app/DebugLog.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PixelReference.h"
@@ -140,48 +138,6 @@ TEST(AlphaBlend, BitBltAlphaOpacityEdges) {
 }
 
 // ---- Every pixel against the formulas ----
-
-// Blits of a 13 x 4 source onto an 11 x 5 destination at positions that move the start of the
-// groups, clip on every side, and leave pixels over after the groups.
-struct Geometry {
-  int dx, dy, w, h, sx, sy;
-};
-constexpr Geometry kGeometries[] = {
-    {0, 0, 11, 4, 0, 0}, {1, 1, 9, 3, 2, 0}, {-2, -1, 13, 4, 0, 0}, {3, 2, 13, 4, -1, 1}, {0, 0, 3, 1, 10, 3},
-};
-
-using RowRef = std::function<Row(int format, const Row& d, const Row& s, const std::vector<uint8_t>& a)>;
-
-void CheckBlit(int format, Variant v,
-               const std::function<int(CDirectDrawSurface&, CDirectDrawSurface&, const Geometry&)>& op,
-               const RowRef& ref) {
-  VariantScope scope(v);
-  for (const Geometry& g : kGeometries) {
-    SCOPED_TRACE(Label(format, v) + " at " + std::to_string(g.dx) + "," + std::to_string(g.dy));
-    std::mt19937 rng(uint32_t(format * 31 + g.dx * 7 + g.sx));
-    auto dst = MakeSurface(format, 11, 5), src = MakeSurface(format, 13, 4);
-    FillRandom(*dst, rng);
-    FillRandom(*src, rng);
-    auto before = Pixels(*dst);
-    op(*dst, *src, g);
-    // The drawn offsets: both positions inside their surfaces.
-    const int i0 = std::max({0, -g.dx, -g.sx}), i1 = std::min({g.w, 11 - g.dx, 13 - g.sx});
-    const int j0 = std::max({0, -g.dy, -g.sy}), j1 = std::min({g.h, 5 - g.dy, 4 - g.sy});
-    std::vector<uint32_t> expected = before;
-    for (int j = j0; j < j1; ++j) {
-      Row d, s;
-      std::vector<uint8_t> a;
-      for (int i = i0; i < i1; ++i) {
-        d.push_back(before[size_t((g.dy + j) * 11 + g.dx + i)]);
-        s.push_back(Get(*src, g.sx + i, g.sy + j));
-        a.push_back(Alpha(*src, g.sx + i, g.sy + j));
-      }
-      Row out = ref(format, d, s, a);
-      for (int i = i0; i < i1; ++i) expected[size_t((g.dy + j) * 11 + g.dx + i)] = out[size_t(i - i0)];
-    }
-    EXPECT_EQ(Pixels(*dst), expected);
-  }
-}
 
 TEST(AlphaBlend, InnerAlphaBltMatchesTheFormulas) {
   for (int format : kFormats) {
