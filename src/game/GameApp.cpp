@@ -5,6 +5,7 @@
 
 #include "app/DebugLog.h"
 #include "app/Settings.h"
+#include "game/Screenshot.h"
 #include "platform/Sjis.h"
 #include "resource/Keys.h"
 
@@ -15,6 +16,7 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_files.SetBaseDirectory(m_paths.dataDir);
   m_files.SetWriteDirectory(m_paths.writeDir);
   CFileSystem::SetCurrent(&m_files);
+  m_inputActions.SetDispatcher(&m_actionDispatcher);
 }
 
 CGameApp::~CGameApp() {
@@ -40,20 +42,27 @@ intptr_t CGameApp::OnWindowMessage(platform::Window*, uint32_t message, uintptr_
   using namespace platform;
   switch (message) {
     case WM_ACTIVATEAPP:
-      if (wParam == 0 && WindowHandle() && WindowHandle()->IsFullScreen()) {
+      if (wParam == 0 && m_draw.IsFullScreen()) {
         m_display.windowed = 1;
         m_display.wide = 0;
         m_display.windowSizeMode = 0;
         m_display.filter = 0;
+        // Plain full screen; the presentation object, later in the hook list, then returns to the window.
+        SetDisplayMode(1, 0, 0, 0, 0);
       }
       return 0;
+    case WM_KEYUP:
+      if (wParam == VK_SNAPSHOT) TakeScreenshot();
+      return m_inputActions.OnInputMessage(m_queue, message, wParam, lParam);
+    case WM_KEYDOWN:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-      // A click makes queued key presses and releases stale.
-      m_queue.RemoveKinds({WM_KEYDOWN, WM_LBUTTONUP, WM_RBUTTONUP});
-      return 0;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MOUSEWHEEL:
+      return m_inputActions.OnInputMessage(m_queue, message, wParam, lParam);
     case WM_SYSCOMMAND:
       if (wParam == SC_CLOSE) {
         RequestQuit();
@@ -89,15 +98,26 @@ int CGameApp::StartupSequence() {
   m_errorLog.Setup(1, WindowHandle(), (m_paths.writeDir / "GameErrorLog.txt").string());
   m_files.SetKeys(ArchiveKeySetting(), SystemKeySetting());
   if (!m_files.OpenArchives()) return 0;
+  m_draw.Manager().SetReloadArchive(m_files.Slot(1));
+  if (!m_inputActions.LoadKeyTableFile("system2.lib"))
+    platform::ShowMessageBox("ERROR", sjis(u8"system2.lib がありません。"));
   m_quitRequested = 0;
   m_draw.SetFrameRate(30);
   m_tasks.Sweep();
   m_tasks.Insert(&m_draw, TaskPriority::kPresent);
+  m_draw.BackBuffer().FillRect(0, 0, GetLogicalWidth(), GetLogicalHeight(), 0, 0, 0);
   return 1;
 }
 
 void CGameApp::InitialiseGameState() {
   m_movieIni.Read(m_paths.writeDir / "movie.ini", m_display);
+  // The command line (--window-size, --fullscreen) wins over the saved display options.
+  if (AppSettings().Has("window_size")) {
+    long long mode = AppSettings().GetInt("window_size", 0);
+    if (mode >= 0 && mode <= 2) m_display.windowSizeMode = static_cast<int32_t>(mode);
+  }
+  if (AppSettings().GetBool("fullscreen")) m_display.windowed = 0;
+  SetDisplayMode(m_display.windowed ? 0 : 1, m_display.wide, m_display.windowSizeMode, m_display.filter, 0);
 }
 
 void CGameApp::LoadDataVersion() {
@@ -113,11 +133,21 @@ void CGameApp::SaveOptionsAndDisplaySettings() {
 
 void CGameApp::Shutdown() {
   m_filter = 1;
+  int previousSizeMode = m_windowSizeMode;
   m_windowSizeMode = 0;
-  if (WindowHandle() && WindowHandle()->IsFullScreen()) WindowHandle()->SetFullScreen(false);
+  if (m_draw.IsFullScreen() || previousSizeMode != 0) m_draw.SetFullScreen(0);
   m_instanceLock.Release();
   m_window.Destroy();
   PostQuitMessage();
+}
+
+void CGameApp::TakeScreenshot() {
+  std::string error;
+  std::filesystem::path path = SaveScreenshot(m_draw, m_paths.writeDir, &error);
+  if (platform::Window* window = WindowHandle())
+    window->SetTitle(
+        m_title + "  " +
+        platform::Utf8ToSjis(path.empty() ? "screenshot failed: " + error : "screenshot " + path.string()));
 }
 
 int CGameApp::MainLoop() {

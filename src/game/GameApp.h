@@ -9,6 +9,8 @@
 
 #include "app/GameErrorLog.h"
 #include "app/frame/NVXApp.h"
+#include "game/ActionDispatcher.h"
+#include "game/GameActions.h"
 #include "game/MovieIni.h"
 #include "platform/InstanceLock.h"
 #include "resource/FileSystem.h"
@@ -44,6 +46,10 @@ class CGameApp : public CNVXApp {
   CFileSystem& FileSystem() { return m_files; }
   DisplayOptions& Display() { return m_display; }
   const GamePaths& Paths() const { return m_paths; }
+  // The action dispatcher (input slots and system buttons reach the game through it).
+  CActionDispatcher& Actions() { return m_actionDispatcher; }
+  // Print Screen: the frame as a PNG beside the saves, its path in the title bar.
+  void TakeScreenshot();
   int32_t DataVersion() const { return m_dataVersion; }
   bool QuitRequested() const { return m_quitRequested != 0; }
 
@@ -70,4 +76,6 @@ class CGameApp : public CNVXApp {
 
   CGameErrorLog m_errorLog;
   CFileSystem m_files;
+  CGameActions m_gameActions{*this};
+  CActionDispatcher m_actionDispatcher{m_gameActions, m_inputActions};
 };

@@ -3,6 +3,8 @@
 
 #include "app/DebugLog.h"
 #include "app/EngineClock.h"
+#include "app/Settings.h"
+#include "platform/headless/HeadlessBackend.h"
 
 static CNVXApp* g_app = nullptr;
 CNVXApp* App() {
@@ -16,6 +18,8 @@ CNVXApp::CNVXApp(platform::Backend& backend, platform::Clock& clock) : m_backend
   m_name = "CNVXApp";
   SetEngineClock(&m_clock);
   CTask::SetContext(&m_tasks, &m_window.Hooks());
+  m_draw.BindDisplayOptions(&m_windowSizeMode, &m_filter);
+  m_mouse.SetDraw(&m_draw);
 }
 
 CNVXApp::~CNVXApp() {
@@ -47,6 +51,38 @@ void CNVXApp::GetWindowClientSize(int& width, int& height) const {
   }
 }
 
+void CNVXApp::SetDisplayMode(int fullScreen, int wide, int sizeMode, int filter, int force) {
+  m_filter = filter;
+  int changed = 0;
+  if (sizeMode != m_windowSizeMode || force == 1) {
+    m_windowSizeMode = sizeMode;
+    changed = 1;
+  }
+  if (!fullScreen) {
+    if (m_draw.IsFullScreen() || changed) m_draw.SetFullScreen(0);
+    return;
+  }
+  m_windowSizeMode = 0;
+  if (!wide) {
+    m_draw.SetFullScreen(1);
+    return;
+  }
+  if (m_draw.SetWideFullScreen(1) == 0) return;
+  int wideWidth = m_draw.WideWidth(), wideHeight = m_draw.WideHeight();
+  m_draw.SetWideSize(1280, wideHeight);
+  if (m_draw.SetWideFullScreen(1) == 0) return;
+  m_draw.SetWideSize(wideWidth, wideHeight);
+  m_draw.SetFullScreen(1);
+}
+
+void CNVXApp::MinimizeWindow() {
+  m_filter = 1;
+  int previousMode = m_windowSizeMode;
+  m_windowSizeMode = 0;
+  if (m_draw.IsFullScreen() || previousMode != 0) m_draw.SetFullScreen(0);
+  if (platform::Window* window = WindowHandle()) window->Minimize();
+}
+
 int CNVXApp::PumpMessage() {
   m_backend.PumpEvents(m_queue);
   auto message = m_queue.Take();
@@ -72,6 +108,10 @@ int CNVXApp::Init(int width, int height, int placement, int fullScreen, int size
   m_logicalHeight = height;
   if (wideAllowed == 1)
     m_draw.SetWideSize(wideWidth, wideHeight, width, height, (wideWidth - width) / 2, (wideHeight - height) / 2);
+  // A headless display reports the pixel layout it is told to, so every surface format can run.
+  if (auto* headless = dynamic_cast<platform::HeadlessBackend*>(&m_backend))
+    headless->display.formatCode =
+        static_cast<int>(AppSettings().GetInt("display_format", headless->display.formatCode));
   DebugLog().Printf("CreateWindow");
   if (!m_window.Create(m_backend, m_title)) {
     platform::ShowMessageBox("err", "Create Window error.");
@@ -83,7 +123,8 @@ int CNVXApp::Init(int width, int height, int placement, int fullScreen, int size
   DebugLog().Printf("CDraw Initializing");
   if (!m_draw.Init(&m_window, width, height, fullScreen, placement, 0, wideAllowed)) return 0;
   DebugLog().Printf("CDraw Initalized");
-  Hooks().AddHook(&m_draw);
+  Hooks().AddHook(&m_draw.BackBuffer());
+  Hooks().AddHook(&m_mouse);
   int clientWidth = 0, clientHeight = 0;
   GetWindowClientSize(clientWidth, clientHeight);
   m_window.SetClientSize(clientWidth, clientHeight);

@@ -7,6 +7,8 @@
 #include "app/NamedObject.h"
 #include "app/Task.h"
 #include "app/frame/Draw.h"
+#include "app/frame/InputActionTable.h"
+#include "app/frame/Mouse.h"
 #include "app/frame/NVXWindow.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
@@ -34,12 +36,20 @@ class CNVXApp : public CNamedObject {
   void GetWindowClientSize(int& width, int& height) const;
   int WindowSizeMode() const { return m_windowSizeMode; }
   int FilterFlag() const { return m_filter; }
+  // The one entry point for changing the screen mode: window (in one of the three sizes), full screen,
+  // or wide full screen with its fall-backs (1280 x 768, then plain full screen). force 1 switches even
+  // when the size mode is unchanged.
+  void SetDisplayMode(int fullScreen, int wide, int sizeMode, int filter, int force);
+  // Back to the window at the logical size with the filter on, then minimised.
+  void MinimizeWindow();
 
   CTaskManager& Tasks() { return m_tasks; }
   CHookList& Hooks() { return m_window.Hooks(); }
   CNVXWindow& MainWindow() { return m_window; }
   platform::Window* WindowHandle() { return m_window.Handle(); }
   CDraw& Draw() { return m_draw; }
+  CMouse& Mouse() { return m_mouse; }
+  CInputActionTable& InputActions() { return m_inputActions; }
   platform::MessageQueue& Queue() { return m_queue; }
   platform::Backend& Backend() { return m_backend; }
   platform::Clock& Clock() { return m_clock; }
@@ -61,6 +71,8 @@ class CNVXApp : public CNamedObject {
   CNVXWindow m_window;
   int m_windowSizeMode = 0;
   int m_filter = 0;
+  CMouse m_mouse;
+  CInputActionTable m_inputActions;
 
   platform::Backend& m_backend;
   platform::Clock& m_clock;

@@ -104,7 +104,7 @@ class SdlWindow final : public Window {
     bool whole = false;
     if (!m_texture || frame.width != m_textureWidth || frame.height != m_textureHeight) {
       if (m_texture) SDL_DestroyTexture(m_texture);
-      m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width,
+      m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frame.width,
                                     frame.height);
       m_textureWidth = frame.width;
       m_textureHeight = frame.height;
@@ -140,7 +140,7 @@ class SdlWindow final : public Window {
     m_modeHeight = height;
     return true;
   }
-  // The streaming texture is ARGB8888: surfaces are made in 8888.
+  // The streaming texture is XRGB8888: surfaces are made in 8888.
   DisplayPixelFormat GetDisplayPixelFormat() const override { return {}; }
   void GetDesktopSize(int& width, int& height) const override {
     SDL_DisplayMode mode{};
@@ -160,7 +160,7 @@ class SdlWindow final : public Window {
     if (SDL_GetRendererOutputSize(m_renderer, &width, &height) != 0 || width <= 0 || height <= 0) return false;
     Render();
     xrgb.assign(static_cast<size_t>(width) * height * 4, 0);
-    bool ok = SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, xrgb.data(), width * 4) == 0;
+    bool ok = SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGB888, xrgb.data(), width * 4) == 0;
     SDL_RenderPresent(m_renderer);
     return ok;
   }

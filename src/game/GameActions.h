@@ -1,0 +1,62 @@
+// The game's side of the action dispatcher: answers its questions from the game's state and forwards
+// its calls to the application, the interpreter and the screens. Screens that do not exist yet keep
+// their entry point here, empty, for their own work to fill in.
+#pragma once
+
+#include "game/ActionTargets.h"
+
+class CGameApp;
+
+class CGameActions : public IActionTargets {
+ public:
+  explicit CGameActions(CGameApp& app) : m_app(app) {}
+
+  bool YesNoDialogActive() override;
+  bool GameMainRunning() override;
+  bool InGame() override;
+  int SceneType() override;
+  bool DemoReturnActive() override;
+  bool ShortcutsSwitchedOff() override;
+  bool SystemButtonUnderPointer() override;
+  bool MessageWindowHidden() override;
+  bool ChoiceShown() override;
+  int SceneModeVariable() override;
+  int HoldToSkipSetting() override;
+  int WheelSetting() override;
+  bool SkipMode() override { return m_skip; }
+  bool AutoMode() override { return m_auto; }
+  bool IsFullScreen() override;
+
+  void SetSkipMode(bool on) override;
+  void SetAutoMode(bool on) override;
+  void InterpreterClick() override;
+  void InterpreterCancel() override;
+  void ShowMessageWindow() override;
+  void HideMessageWindow() override;
+  void EndDemo() override;
+  void ReturnToTitle() override;
+  void SetSceneType(int sceneType) override;
+  void ReplayVoices() override;
+
+  void OpenFlowChart() override;
+  void EnterJumpMap(std::string_view script) override;
+  void OpenSaveScreen() override;
+  void OpenLoadScreen() override;
+  void OpenConfig() override;
+  void OpenBacklog() override;
+  void QuickSave(std::string_view fileName) override;
+  void QuickLoad(std::string_view fileName, bool loadFile) override;
+  void LoadSelectionSave() override;
+  void AskYesNo(int question) override;
+
+  void RequestQuit() override;
+  void SetDisplayMode(int fullScreen, int wide, int sizeMode, int filter, int force) override;
+  void MinimizeWindow() override;
+  void SetWindowedOption(int windowed) override;
+
+ private:
+  CGameApp& m_app;
+  // Skip and auto are the interpreter's; until it exists they are kept here.
+  bool m_skip = false;
+  bool m_auto = false;
+};
