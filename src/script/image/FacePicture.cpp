@@ -1,0 +1,35 @@
+// The face picture shown with the message window.
+#include "script/image/FacePicture.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/TextLimits.h"
+#include "graphics/image/ImageLoaders.h"
+#include "platform/Sjis.h"
+
+void CFacePicture::Clear() {
+  m_picture.Release();
+  m_fileName[0] = 0;
+}
+
+void CFacePicture::Set(std::string_view argument) {
+  m_picture.Release();
+  if (platform::SjisEqualNoCase(argument, "OFF")) {
+    m_fileName[0] = 0;
+    return;
+  }
+  std::string name = CutSjis(argument, kFileNameSize - 1);
+  std::memcpy(m_fileName, name.c_str(), name.size() + 1);
+  if (!name.empty()) LoadSurface(m_fileName, &m_picture);
+}
+
+void CFacePicture::Draw(CDirectDrawSurface& target, int opacity) {
+  if (!m_picture.HasPixelMemory() || opacity <= 0) return;
+  int width = m_picture.GetWidth(), height = m_picture.GetHeight();
+  int y = kBottom - height;
+  if (opacity >= 255)
+    target.BitBlt(0, y, width, height, &m_picture, 0, 0, 2);
+  else
+    target.BitBltAlpha(0, y, width, height, &m_picture, 0, 0, opacity);
+}

@@ -1,0 +1,113 @@
+// The image objects of CGameMain: the table of numbered picture layers, their stacking, the letterbox and
+// face picture, the per-frame update of their animations and the composition of the frame.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "graphics/DirectDrawSurface.h"
+#include "script/image/AnimationTable.h"
+#include "script/image/FacePicture.h"
+#include "script/image/ImageHost.h"
+#include "script/image/ImageObject.h"
+#include "script/image/Letterbox.h"
+
+class CImageObjects {
+ public:
+  static constexpr int kInitialCount = 10;
+  static constexpr int kMaxObjects = 1000;
+  static constexpr int kScreenWidth = 1024;
+  static constexpr int kScreenHeight = 768;
+
+  explicit CImageObjects(ImageHost* host = nullptr);
+  CImageObjects(const CImageObjects&) = delete;
+  CImageObjects& operator=(const CImageObjects&) = delete;
+
+  void SetHost(ImageHost* host) { m_host = host ? host : &m_defaultHost; }
+  ImageHost& Host() { return *m_host; }
+
+  // ---- The table ----
+
+  // Releases every object and creates `count` new ones (0..kMaxObjects), object i at stacking position i.
+  void Create(int count);
+  // Releases every object and empties the table (the end of a game).
+  void Destroy();
+  int Count() const { return static_cast<int>(m_objects.size()); }
+  // Object n, or null outside the table.
+  ImageObject* Object(int n);
+  // Stacking position p -> the object drawn there; position 0 is drawn first.
+  const std::vector<int>& DrawOrder() const { return m_drawOrder; }
+  // Rebuilds the draw order from the objects' stacking positions (a damaged set, as a save file may
+  // hold, is repaired so that the positions stay a permutation).
+  void RebuildDrawOrder();
+  // Moves object n to position z; the object there takes n's old position. Positions outside the table
+  // are ignored.
+  void SetStack(int n, int z);
+
+  // ---- Object operations shared by the commands and the save files ----
+
+  // Releases picture, effect copy, animation table and eye animation; visible, drawMode, position, colour
+  // bytes and part cleared; scale 100; scrolling off. Stacking, reverse/mono/negaposi and tweens stay.
+  void Reset(int n);
+  // Every object reset and put back at stacking position n.
+  void ResetAll();
+  // What ImageLoad shows: an animation table (a "csv" name; `loop` 0 plays once) or a picture, then the
+  // display block re-applied, visible and the event-CG flag. No placement.
+  void LoadFile(int n, std::string_view fileName, int loop);
+  // What Image shows for an alias key; false when the key is not in the alias table (nothing changes).
+  bool ShowAlias(int n, std::string_view key);
+  // Rebuilds the effect copy from the display block and sets effectsOn.
+  void ApplyDisplay(int n);
+  // The position arguments of ImageLoad, Image and ImagePos.
+  void Place(int n, std::string_view pos, std::string_view y, std::string_view z);
+
+  // ---- Animation state ----
+
+  bool IsAnimating() const { return m_animating; }
+  void SetAnimating(bool on) { m_animating = on; }
+  AnimationCounters& Counters() { return m_counters; }
+  Letterbox& GetLetterbox() { return m_letterbox; }
+  // RkoScope: the bar target, `instant` jumps to it; sets the animating flag.
+  void RkoScope(bool on, bool instant);
+  CFacePicture& Face() { return m_face; }
+
+  // ---- Per frame ----
+
+  // The draw callback's work: from the cache while nothing moves, otherwise the animations advance and
+  // the objects are composed into `frame`; then the mask-choice hover and, unless the message layer
+  // draws them, the eye animations and the face picture.
+  void UpdateFrame(CDirectDrawSurface& frame);
+  // Advances every move, rate, shake and fade and the letterbox; returns whether anything still runs.
+  bool AdvanceAnimations();
+  // Every running move, rate and fade jumps to its end state (before a transition).
+  void FinishAnimations();
+  // Draws every object bottom to top into `target` (black underneath unless a movie is its background).
+  void Compose(CDirectDrawSurface& target, bool overMovie = false);
+  // Composes the objects into the cache.
+  void RecomposeCache();
+  // The cached composition, 1024 x 768 (created on first use).
+  CDirectDrawSurface& Cache();
+  // Draws one object by its draw mode and the drawing rule; true when it drew something.
+  bool DrawObject(CDirectDrawSurface& target, ImageObject& object);
+  // The eye animations of the visible objects, at their positions plus shake plus the eye offset.
+  void DrawEyeAnimations(CDirectDrawSurface& target);
+  // The face picture unless the windows are hidden (opacity as the name plate's while window 0 fades).
+  void DrawFace(CDirectDrawSurface& target, int opacity = 255);
+  // Until the message layer draws the eyes and the face over its windows, UpdateFrame draws them.
+  void SetOverlaysDrawnByMessageLayer(bool on) { m_overlaysByMessageLayer = on; }
+
+ private:
+  void EnsureCache(int formatCode);
+
+  ImageHost m_defaultHost;
+  ImageHost* m_host;
+  std::vector<ImageObject> m_objects;
+  std::vector<int> m_drawOrder;
+  bool m_animating = false;
+  AnimationCounters m_counters;
+  Letterbox m_letterbox;
+  CFacePicture m_face;
+  CDirectDrawSurface m_cache;
+  bool m_overlaysByMessageLayer = false;
+};
