@@ -1,0 +1,78 @@
+// The SSE2 kernels against their portable scalar form and the grouped mix written out byte by byte.
+#include <gtest/gtest.h>
+
+#include "graphics/MixKernels.h"
+#include "graphics/PixelReference.h"
+
+using namespace pixeltest;
+
+namespace {
+
+// Weights in runs long enough for whole blocks of 16 pixels to be transparent or opaque.
+std::vector<uint8_t> RunWeights(std::mt19937& rng, int n) {
+  std::vector<uint8_t> w(static_cast<size_t>(n));
+  int x = 0;
+  while (x < n) {
+    int run = 1 + int(rng() % 40), kind = int(rng() % 4);
+    for (; run > 0 && x < n; --run, ++x) w[size_t(x)] = kind == 0 ? 0 : kind == 1 ? 255 : uint8_t(rng());
+  }
+  return w;
+}
+
+std::vector<uint8_t> RandomBytes(std::mt19937& rng, size_t n) {
+  std::vector<uint8_t> v(n);
+  for (auto& b : v) b = uint8_t(rng());
+  return v;
+}
+
+TEST(Kernels, GroupedMixMatchesTheByteDescription) {
+  std::mt19937 rng(5);
+  for (int n = 0; n < 90; ++n) {
+    for (int round = 0; round < 4; ++round) {
+      auto w = RunWeights(rng, n);
+      auto a = RandomBytes(rng, size_t(n) * 4), b = RandomBytes(rng, size_t(n) * 4);
+      const Row expected8888 = Grouped(8888, FromBytes(8888, a), FromBytes(8888, b), w);
+      for (bool sse2 : {false, true}) {
+        for (bool inPlace : {false, true}) {
+          std::vector<uint8_t> out = inPlace ? a : std::vector<uint8_t>(a.size(), 0xEE);
+          pixel::kernels::GroupMix8888(out.data(), inPlace ? out.data() : a.data(), b.data(), w.data(), n, inPlace,
+                                       sse2);
+          ASSERT_EQ(FromBytes(8888, out), expected8888) << n << " sse2 " << sse2 << " in place " << inPlace;
+        }
+        // 888 rows through the spread weights.
+        std::vector<uint8_t> a3(a.begin(), a.begin() + n * 3), b3(b.begin(), b.begin() + n * 3), wb(size_t(n) * 3);
+        pixel::kernels::ExpandWeights(w.data(), n, 3, wb.data());
+        std::vector<uint8_t> out(a3.size());
+        pixel::kernels::GroupMixBytes(out.data(), a3.data(), b3.data(), wb.data(), n * 3, false, sse2);
+        ASSERT_EQ(FromBytes(888, out), Grouped(888, FromBytes(888, a3), FromBytes(888, b3), w)) << n;
+      }
+    }
+  }
+}
+
+TEST(Kernels, FadeAndBilinear) {
+  std::mt19937 rng(6);
+  for (int n : {0, 1, 15, 16, 17, 100}) {
+    auto a = RandomBytes(rng, size_t(n)), b = RandomBytes(rng, size_t(n));
+    for (int g : {1, 100, 254}) {
+      std::vector<uint8_t> sse(a.size()), portable(a.size());
+      pixel::kernels::FadeBytes(sse.data(), a.data(), b.data(), n, g, true);
+      pixel::kernels::FadeBytes(portable.data(), a.data(), b.data(), n, g, false);
+      EXPECT_EQ(sse, portable);
+      for (int k = 0; k < n; ++k) ASSERT_EQ(portable[size_t(k)], (a[size_t(k)] * (255 - g) + b[size_t(k)] * g) / 256);
+    }
+  }
+  // Every fraction pair over random pixels: the arithmetic form equals the product table.
+  auto top = RandomBytes(rng, 8 * 256), bottom = RandomBytes(rng, 8 * 256);
+  std::vector<int> xs(256);
+  std::vector<uint8_t> fx(256);
+  for (int k = 0; k < 256; ++k) xs[size_t(k)] = k * 2, fx[size_t(k)] = uint8_t(k);
+  for (int fy = 0; fy < 256; fy += 5) {
+    std::vector<uint32_t> sse(255), table(255);
+    pixel::kernels::Bilinear8888(sse.data(), top.data(), bottom.data(), xs.data(), fx.data(), fy, 255, true);
+    pixel::kernels::Bilinear8888(table.data(), top.data(), bottom.data(), xs.data(), fx.data(), fy, 255, false);
+    ASSERT_EQ(sse, table) << fy;
+  }
+}
+
+}  // namespace
