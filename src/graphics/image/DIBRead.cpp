@@ -1,7 +1,7 @@
 // CDIB's image reading: a file from an archive or the data folder, decoded as BMP or PNG into the DIB.
 #include <fstream>
+#include <memory>
 #include <new>
-#include <vector>
 
 #include "app/DebugLog.h"
 #include "app/GameErrorLog.h"
@@ -50,7 +50,19 @@ bool IsPngName(std::string_view name) {
   return lower(ext[0]) == 'p' && lower(ext[1]) == 'n' && lower(ext[2]) == 'g';
 }
 
-bool ReadDiskFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes, bool& tooLarge) {
+// The whole file, left uninitialised until read: zero-filling it first would cost a pass over it.
+struct FileBytes {
+  std::unique_ptr<uint8_t[]> data;
+  size_t size = 0;
+
+  bool Allocate(size_t n) {
+    data.reset(new (std::nothrow) uint8_t[n ? n : 1]);
+    size = data ? n : 0;
+    return data != nullptr;
+  }
+};
+
+bool ReadDiskFile(const std::filesystem::path& path, FileBytes& bytes, bool& tooLarge) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
   std::streamoff size = in.tellg();
@@ -60,13 +72,9 @@ bool ReadDiskFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes
     tooLarge = true;
     return false;
   }
-  try {
-    bytes.resize(static_cast<size_t>(size));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  if (!bytes.Allocate(static_cast<size_t>(size))) return false;
   in.seekg(0);
-  return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), size));
+  return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data.get()), size));
 }
 
 void ReportDamaged(const char* fileName) {
@@ -93,19 +101,15 @@ int CDIB::LoadFromMemory(const uint8_t* bytes, int /*reserved*/, size_t size, in
 int CDIB::Read(const char* fileName, CArchive* archive) {
   if (fileName == nullptr) return kImageNotFound;
   const bool png = IsPngName(fileName);
-  std::vector<uint8_t> bytes;
+  FileBytes bytes;
 
   if (archive) {
     uint32_t size = 0;
     if (!archive->GetSize(fileName, size)) return kImageNotFound;
     if (m_bits || m_alphaPlane.HasStorage()) return kImageInUse;
     SetDibFileName(fileName);
-    try {
-      bytes.resize(size);
-    } catch (const std::bad_alloc&) {
-      return kImageNotFound;
-    }
-    if (!archive->Read(fileName, bytes.data(), bytes.size())) return kImageNotFound;
+    if (!bytes.Allocate(size)) return kImageNotFound;
+    if (!archive->Read(fileName, bytes.data.get(), bytes.size)) return kImageNotFound;
   } else {
     std::filesystem::path path = FindDataFile(Files().BaseDirectory(), fileName);
     if (path.empty()) return kImageNotFound;
@@ -119,7 +123,7 @@ int CDIB::Read(const char* fileName, CArchive* archive) {
     SetDibFileName(GetFileTitle(fileName));
   }
 
-  const int result = LoadFromMemory(bytes.data(), 0, bytes.size(), png ? 0 : 1);
+  const int result = LoadFromMemory(bytes.data.get(), 0, bytes.size, png ? 0 : 1);
   if (result == kImageBadFormat && archive)
     DebugLog().Printf(sjis(u8"CDIB::Readで無効なフォーマットのファイル %s").c_str(), fileName);
   if (result == kImageDamaged) ReportDamaged(fileName);
