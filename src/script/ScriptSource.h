@@ -41,8 +41,8 @@ struct ParsedTag {
   bool excessArguments = false;  // more than kMaxArguments were written; the rest are ignored
 
   std::string_view Arg(int index) const {
-    return index >= 0 && index < count ? std::string_view(m_storage + m_offset[index], m_length[index])
-                                       : std::string_view();
+    if (index < 0 || index >= count || index >= kMaxArguments) return {};
+    return std::string_view(m_storage + m_offset[index], m_length[index]);
   }
 
   char m_storage[ScriptToken::kMaxTag + 1];
