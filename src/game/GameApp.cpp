@@ -16,6 +16,10 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_files.SetBaseDirectory(m_paths.dataDir);
   m_files.SetWriteDirectory(m_paths.writeDir);
   CFileSystem::SetCurrent(&m_files);
+  m_gameMain.SetClock(&m_clock);
+  m_gameMain.SetVariables(&m_variables);
+  m_gameMain.SetShell(&m_shell);
+  m_gameMain.SetRandom(&EngineRandom());
   m_inputActions.SetDispatcher(&m_actionDispatcher);
 }
 
@@ -94,6 +98,7 @@ bool CGameApp::HandleQuitAnswer() {
 
 int CGameApp::StartupSequence() {
   std::srand(static_cast<unsigned>(Now()));
+  EngineRandom().SeedFrom(AppSettings(), Now());
   m_archiveMode = 1;
   m_errorLog.Setup(1, WindowHandle(), (m_paths.writeDir / "GameErrorLog.txt").string());
   m_files.SetKeys(ArchiveKeySetting(), SystemKeySetting());
@@ -110,7 +115,11 @@ int CGameApp::StartupSequence() {
 }
 
 void CGameApp::InitialiseGameState() {
+  m_variables.LoadDefinitions("variable.csv");
+  m_display.animeSkip = m_variables.GetInt("g_anime_skip");
   m_movieIni.Read(m_paths.writeDir / "movie.ini", m_display);
+  m_variables.SetInt("g_anime_skip", m_display.animeSkip);
+  m_gameMain.ApplySettings(AppSettings());
   // The command line (--window-size, --fullscreen) wins over the saved display options.
   if (AppSettings().Has("window_size")) {
     long long mode = AppSettings().GetInt("window_size", 0);
@@ -125,9 +134,22 @@ void CGameApp::LoadDataVersion() {
   if (m_files.LoadFile("ver.txt", kKindScript, buffer) && !buffer.empty()) m_dataVersion = buffer[0];
 }
 
-void CGameApp::StartFirstScreen() {}
+void CGameApp::StartFirstScreen() {
+  OpenTitleScreen();
+}
+
+void CGameApp::OpenTitleScreen() {
+  std::string start = AppSettings().GetString("start");
+  if (start.empty()) {
+    m_shell.OpenTitle();
+    return;
+  }
+  m_gameMain.StartAt(platform::Utf8ToSjis(start));
+  m_gameMain.Start(TaskPriority::kDefault);
+}
 
 void CGameApp::SaveOptionsAndDisplaySettings() {
+  m_display.animeSkip = m_variables.GetInt("g_anime_skip");
   m_movieIni.Write(m_paths.writeDir / "movie.ini", m_display);
 }
 
@@ -137,6 +159,10 @@ void CGameApp::Shutdown() {
   m_windowSizeMode = 0;
   if (m_draw.IsFullScreen() || previousSizeMode != 0) m_draw.SetFullScreen(0);
   m_instanceLock.Release();
+  m_gameMain.EndGame();
+  m_gameMain.End();
+  if (auto path = AppSettings().Get("dump_vars")) m_variables.Dump(*path);
+  m_gameMain.SetTraceFile({});
   m_window.Destroy();
   PostQuitMessage();
 }
@@ -162,6 +188,7 @@ int CGameApp::MainLoop() {
     if (m_frameLimit && FrameCount() >= m_frameLimit) break;
   }
   SaveOptionsAndDisplaySettings();
+  for (const char* name : {"g_scene_mode", "g_scene_page", "g_scene_no"}) m_variables.SetInt(name, 0);
   Shutdown();
   return 0;
 }

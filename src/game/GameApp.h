@@ -8,12 +8,16 @@
 #include <string>
 
 #include "app/GameErrorLog.h"
+#include "app/Random.h"
 #include "app/frame/NVXApp.h"
 #include "game/ActionDispatcher.h"
 #include "game/GameActions.h"
 #include "game/MovieIni.h"
+#include "game/Shell.h"
 #include "platform/InstanceLock.h"
 #include "resource/FileSystem.h"
+#include "script/GameMain.h"
+#include "script/VariableStore.h"
 
 // Where the game reads and writes, decided by the command line before the application starts.
 struct GamePaths {
@@ -52,12 +56,16 @@ class CGameApp : public CNVXApp {
   void TakeScreenshot();
   int32_t DataVersion() const { return m_dataVersion; }
   bool QuitRequested() const { return m_quitRequested != 0; }
+  CGameMain& GameMain() { return m_gameMain; }
+  VariableStore& Variables() { return m_variables; }
 
  private:
   int StartupSequence();
   void InitialiseGameState();
   void LoadDataVersion();
   void StartFirstScreen();
+  // Until the title screen exists, the game starts at the script the setting "start" names.
+  void OpenTitleScreen();
   void SaveOptionsAndDisplaySettings();
   void Shutdown();
   // Step 7.4 of the frame loop: act on the quit question's answer once it is given. True to leave.
@@ -78,4 +86,7 @@ class CGameApp : public CNVXApp {
   CFileSystem m_files;
   CGameActions m_gameActions{*this};
   CActionDispatcher m_actionDispatcher{m_gameActions, m_inputActions};
+  VariableStore m_variables;
+  CShell m_shell{*this};
+  CGameMain m_gameMain;
 };

@@ -1,0 +1,20 @@
+// The shell around the story as the interpreter sees it. Screens not built yet keep the defaults of a
+// bare run; each screen's issue fills in its entry point here.
+#pragma once
+
+#include "script/GameShell.h"
+
+class CGameApp;
+
+class CShell : public IGameShell {
+ public:
+  explicit CShell(CGameApp& app) : m_app(app) {}
+
+  void RestoreFrameRate() override;
+  void SetFramePacing(bool paced) override;
+  // The title screen: until it exists, leaving the story leaves the game idle on a black screen.
+  void OpenTitle() override;
+
+ private:
+  CGameApp& m_app;
+};
