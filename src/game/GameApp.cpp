@@ -106,6 +106,8 @@ int CGameApp::StartupSequence() {
   m_draw.Manager().SetReloadArchive(m_files.Slot(1));
   if (!m_inputActions.LoadKeyTableFile("system2.lib"))
     platform::ShowMessageBox("ERROR", sjis(u8"system2.lib がありません。"));
+  m_imageAliases.Load(m_files, CImageAliasTable::DefaultFileName());
+  m_animePreload.Load(sjis(u8"先読みアニメリスト.csv").c_str());
   m_quitRequested = 0;
   m_draw.SetFrameRate(30);
   m_tasks.Sweep();

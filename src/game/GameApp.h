@@ -14,6 +14,8 @@
 #include "game/GameActions.h"
 #include "game/MovieIni.h"
 #include "game/Shell.h"
+#include "graphics/image/AnimePreloadList.h"
+#include "resource/ImageAliasTable.h"
 #include "platform/InstanceLock.h"
 #include "resource/FileSystem.h"
 #include "script/GameMain.h"
@@ -58,6 +60,8 @@ class CGameApp : public CNVXApp {
   bool QuitRequested() const { return m_quitRequested != 0; }
   CGameMain& GameMain() { return m_gameMain; }
   VariableStore& Variables() { return m_variables; }
+  const CImageAliasTable& ImageAliases() const { return m_imageAliases; }
+  CAnimePreloadList& AnimePreload() { return m_animePreload; }
 
  private:
   int StartupSequence();
@@ -87,6 +91,8 @@ class CGameApp : public CNVXApp {
   CGameActions m_gameActions{*this};
   CActionDispatcher m_actionDispatcher{m_gameActions, m_inputActions};
   VariableStore m_variables;
+  CImageAliasTable m_imageAliases;
+  CAnimePreloadList m_animePreload;
   CShell m_shell{*this};
   CGameMain m_gameMain;
 };
