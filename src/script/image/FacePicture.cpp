@@ -24,6 +24,14 @@ void CFacePicture::Set(std::string_view argument) {
   if (!name.empty()) LoadSurface(m_fileName, &m_picture);
 }
 
+void CFacePicture::Sync(const char* fileName) {
+  if (!fileName || std::strncmp(fileName, m_fileName, kFileNameSize) == 0) return;
+  std::string name = CutSjis(fileName, kFileNameSize - 1);
+  m_picture.Release();
+  std::memcpy(m_fileName, name.c_str(), name.size() + 1);
+  if (!name.empty()) LoadSurface(m_fileName, &m_picture);
+}
+
 void CFacePicture::Draw(CDirectDrawSurface& target, int opacity) {
   if (!m_picture.HasPixelMemory() || opacity <= 0) return;
   int width = m_picture.GetWidth(), height = m_picture.GetHeight();

@@ -15,6 +15,9 @@ class CFacePicture {
   // the name and, when not empty, is loaded.
   void Set(std::string_view argument);
   void Clear();
+  // Follows a face file name kept elsewhere: loads it when it differs from the one shown, releases the
+  // picture when it is empty.
+  void Sync(const char* fileName);
 
   const char* FileName() const { return m_fileName; }
   bool IsShown() const { return m_fileName[0] != 0; }

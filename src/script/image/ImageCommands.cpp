@@ -336,12 +336,6 @@ int ImageCommandRunner::Run(Command command) {
       return MoveRotate();
     case Command::kImageScroll:
       return Scroll();
-    case Command::kRkoScope:
-      m_images.RkoScope(SwitchOn(Arg(0)), SwitchOn(Arg(1)));
-      return 0;
-    case Command::kFace:
-      m_images.Face().Set(Arg(0));
-      return 0;
     default:
       return 0;
   }

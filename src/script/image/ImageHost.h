@@ -28,6 +28,8 @@ class ImageHost {
   virtual void DrawMaskChoiceHover(CDirectDrawSurface&) {}
   // The player has hidden the message windows (the face picture is not drawn then).
   virtual bool AreWindowsHidden() { return false; }
+  // The face file name the interpreter keeps (Face), or null when the objects keep their own.
+  virtual const char* FaceFile() { return nullptr; }
 
   virtual const CImageAliasTable* AliasTable() { return nullptr; }
   virtual const CAnimePreloadList* PreloadList() { return nullptr; }

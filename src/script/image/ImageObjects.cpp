@@ -103,7 +103,7 @@ void CImageObjects::LoadFile(int n, std::string_view fileName, int loop) {
   if (HasExtension(fileName, "csv")) {
     object->drawMode = kDrawAnimation;
     object->surface->m_scale = 100;
-    m_animating = true;
+    SetAnimating(true);
     m_counters = {};
     object->surface->LoadAnimation(fileName, loop, Host().PreloadList());
   } else {
@@ -155,9 +155,16 @@ void CImageObjects::Place(int n, std::string_view pos, std::string_view y, std::
   if (!stackArgument.empty() && stackArgument != "-") SetStack(n, Host().IntArgument(stackArgument));
 }
 
+void CImageObjects::BindState(int32_t* animating, int32_t* letterboxTarget, int32_t* letterboxLevel) {
+  m_animating = animating ? animating : &m_ownAnimating;
+  m_letterboxTarget = letterboxTarget ? letterboxTarget : &m_ownLetterboxTarget;
+  m_letterboxLevel = letterboxLevel ? letterboxLevel : &m_ownLetterboxLevel;
+}
+
 void CImageObjects::RkoScope(bool on, bool instant) {
-  m_letterbox.Set(on, instant);
-  m_animating = true;
+  *m_letterboxTarget = on ? 1 : 0;
+  if (instant) *m_letterboxLevel = on ? 255 : 0;
+  SetAnimating(true);
 }
 
 // ---- Per frame ----
@@ -173,8 +180,9 @@ bool CImageObjects::AdvanceAnimations() {
     running = running || object.move.active || object.rate.active || object.shake.active || object.fade.active ||
               object.drawMode == kDrawAnimation || object.drawMode == kDrawRotating || object.surface->Scroll().on;
   }
-  if (m_letterbox.level != (m_letterbox.target ? 255 : 0)) m_letterbox.Step();
-  return running || m_letterbox.Counts();
+  int32_t& level = *m_letterboxLevel;
+  if (level != (*m_letterboxTarget ? 255 : 0)) level = letterbox::StepLevel(level, *m_letterboxTarget);
+  return running || letterbox::Counts(level, *m_letterboxTarget);
 }
 
 void CImageObjects::FinishAnimations() {
@@ -208,9 +216,9 @@ void CImageObjects::Compose(CDirectDrawSurface& target, bool overMovie) {
   if (!overMovie) target.FillRect(0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
   for (size_t p = 0; p < m_drawOrder.size(); ++p) {
     DrawObject(target, m_objects[size_t(m_drawOrder[p])]);
-    if (p == 0) m_letterbox.Draw(target);
+    if (p == 0) letterbox::Draw(target, *m_letterboxLevel);
   }
-  if (m_drawOrder.empty()) m_letterbox.Draw(target);
+  if (m_drawOrder.empty()) letterbox::Draw(target, *m_letterboxLevel);
   target.AddDirtyRect(0, 0, kScreenWidth, kScreenHeight);
 }
 
@@ -256,7 +264,7 @@ void CImageObjects::UpdateFrame(CDirectDrawSurface& frame) {
   if (host.IsMoviePlaying()) {
     host.DrawMovieFrame(frame);
     if (!AdvanceAnimations()) {
-      m_animating = false;
+      SetAnimating(false);
       RecomposeCache();
     }
     Compose(frame, true);
@@ -265,15 +273,15 @@ void CImageObjects::UpdateFrame(CDirectDrawSurface& frame) {
       EnsureCache(frame.GetPixelFormat());
       RecomposeCache();
     }
-    if (m_animating) {
+    if (IsAnimating()) {
       if (AdvanceAnimations()) {
         Compose(frame);
       } else {
-        m_animating = false;
+        SetAnimating(false);
         RecomposeCache();
       }
     }
-    if (!m_animating) frame.BitBlt(0, 0, kScreenWidth, kScreenHeight, &Cache(), 0, 0, 0);
+    if (!IsAnimating()) frame.BitBlt(0, 0, kScreenWidth, kScreenHeight, &Cache(), 0, 0, 0);
   }
   host.DrawMaskChoiceHover(frame);
   if (!m_overlaysByMessageLayer) {
@@ -292,6 +300,7 @@ void CImageObjects::DrawEyeAnimations(CDirectDrawSurface& target) {
 }
 
 void CImageObjects::DrawFace(CDirectDrawSurface& target, int opacity) {
+  m_face.Sync(Host().FaceFile());
   if (Host().AreWindowsHidden()) return;
   m_face.Draw(target, opacity);
 }

@@ -64,10 +64,14 @@ class CImageObjects {
 
   // ---- Animation state ----
 
-  bool IsAnimating() const { return m_animating; }
-  void SetAnimating(bool on) { m_animating = on; }
+  // The animating flag and the letterbox state belong to the interpreter; until bound (null keeps the
+  // objects' own) they live here.
+  void BindState(int32_t* animating, int32_t* letterboxTarget, int32_t* letterboxLevel);
+  bool IsAnimating() const { return *m_animating != 0; }
+  void SetAnimating(bool on) { *m_animating = on ? 1 : 0; }
   AnimationCounters& Counters() { return m_counters; }
-  Letterbox& GetLetterbox() { return m_letterbox; }
+  int32_t LetterboxLevel() const { return *m_letterboxLevel; }
+  int32_t LetterboxTarget() const { return *m_letterboxTarget; }
   // RkoScope: the bar target, `instant` jumps to it; sets the animating flag.
   void RkoScope(bool on, bool instant);
   CFacePicture& Face() { return m_face; }
@@ -104,9 +108,13 @@ class CImageObjects {
   ImageHost* m_host;
   std::vector<ImageObject> m_objects;
   std::vector<int> m_drawOrder;
-  bool m_animating = false;
+  int32_t m_ownAnimating = 0;
+  int32_t m_ownLetterboxTarget = 0;
+  int32_t m_ownLetterboxLevel = 0;
+  int32_t* m_animating = &m_ownAnimating;
+  int32_t* m_letterboxTarget = &m_ownLetterboxTarget;
+  int32_t* m_letterboxLevel = &m_ownLetterboxLevel;
   AnimationCounters m_counters;
-  Letterbox m_letterbox;
   CFacePicture m_face;
   CDirectDrawSurface m_cache;
   bool m_overlaysByMessageLayer = false;

@@ -5,17 +5,16 @@
 
 #include "graphics/DirectDrawSurface.h"
 
-void Letterbox::Set(bool on, bool instant) {
-  target = on ? 1 : 0;
-  if (instant) level = on ? 255 : 0;
+namespace letterbox {
+
+int32_t StepLevel(int32_t level, int32_t target) {
+  return std::clamp(target ? level + kStep : level - kStep, 0, 255);
 }
 
-void Letterbox::Step() {
-  level = std::clamp(target ? level + kStep : level - kStep, 0, 255);
-}
-
-void Letterbox::Draw(CDirectDrawSurface& surface) const {
-  int top = TopHeight(), bottom = BottomHeight();
+void Draw(CDirectDrawSurface& surface, int32_t level) {
+  int top = TopHeight(level), bottom = BottomHeight(level);
   if (top > 0) surface.FillRect(0, 0, 1024, top, 0, 0, 0);
   if (bottom > 0) surface.FillRect(0, 768 - bottom, 1024, bottom, 0, 0, 0);
 }
+
+}  // namespace letterbox

@@ -234,27 +234,39 @@ TEST(LetterboxTest, BarsGrowByTenAFrameOrJump) {
   TestHost host;
   CImageObjects images(&host);
   images.Create(1);
-  RunTag(images, u8"<RkoScope ON, OFF>");
+  images.RkoScope(true, false);
   EXPECT_TRUE(images.IsAnimating());
   int frames = 0;
-  while (images.GetLetterbox().level < 255 && frames < 100) {
+  while (images.LetterboxLevel() < 255 && frames < 100) {
     images.AdvanceAnimations();
     ++frames;
   }
   EXPECT_EQ(frames, 26);
-  EXPECT_EQ(images.GetLetterbox().TopHeight(), 60);
-  EXPECT_EQ(images.GetLetterbox().BottomHeight(), 152);
+  EXPECT_EQ(letterbox::TopHeight(images.LetterboxLevel()), 60);
+  EXPECT_EQ(letterbox::BottomHeight(images.LetterboxLevel()), 152);
   EXPECT_TRUE(images.AdvanceAnimations()) << "shown bars keep the composition running";
 
-  RunTag(images, u8"<RkoScope OFF, ON>");
-  EXPECT_EQ(images.GetLetterbox().level, 0);
+  images.RkoScope(false, true);
+  EXPECT_EQ(images.LetterboxLevel(), 0);
   EXPECT_FALSE(images.AdvanceAnimations());
-  RunTag(images, u8"<RkoScope on, on>");
-  EXPECT_EQ(images.GetLetterbox().level, 255);
+
+  // Bound to the interpreter's state, the objects step and draw that state.
+  int32_t animating = 0, target = 1, level = 250;
+  images.BindState(&animating, &target, &level);
+  images.AdvanceAnimations();
+  EXPECT_EQ(level, 255);
+  images.RkoScope(false, false);
+  EXPECT_EQ(target, 0);
+  EXPECT_EQ(animating, 1);
+  level = 255;
 
   CDirectDrawSurface frame;
   MakeSurface(frame, 1024, 768, {255, 255, 255, 255});
-  images.GetLetterbox().Draw(frame);
+  images.Compose(frame);
+  EXPECT_EQ(PixelAt(frame, 500, 59), 0u);
+  EXPECT_EQ(PixelAt(frame, 500, 768 - 152), 0u);
+  MakeSurface(frame, 1024, 768, {255, 255, 255, 255});
+  letterbox::Draw(frame, 255);
   EXPECT_EQ(PixelAt(frame, 500, 59), 0u);
   EXPECT_EQ(PixelAt(frame, 500, 60), 0xFFFFFFu);
   EXPECT_EQ(PixelAt(frame, 500, 768 - 152), 0u);
