@@ -1,11 +1,15 @@
-// Image-object commands (ImageCreate … ImageScroll). The image objects are not built yet: every command
-// is accepted and returns its usual stop code.
+// Image-object commands (ImageCreate … ImageScroll): handled by the image objects of script/image/.
 #include "script/GameMain.h"
+#include "script/image/GameImages.h"
 
-int CGameMain::ImageCommand(Command command, const ParsedTag&) {
-  return CommandInfoOf(command).stopCode;
+int CGameMain::ImageCommand(Command command, const ParsedTag& tag) {
+  return GameImageCommand(*this, command, tag);
 }
 
-void CGameMain::ImageStartGame() {}
+void CGameMain::ImageStartGame() {
+  GameImageStartGame(*this);
+}
 
-void CGameMain::ImageEndGame() {}
+void CGameMain::ImageEndGame() {
+  GameImageEndGame(*this);
+}
