@@ -5,6 +5,7 @@
 // output itself; positions that were never written still hold the ring's initial zeros.
 #include "resource/Lzss.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -21,6 +22,19 @@ inline void CopyFromStart(uint8_t* out, size_t o, size_t distance, size_t length
   }
 }
 
+// The `period` low bytes of `base` repeated over all 8 bytes (period 2 to 7).
+inline uint64_t Replicate(uint64_t base, size_t period) {
+  base |= base << (8 * period);
+  if (period < 4) base |= base << (16 * period);
+  return base;
+}
+
+// The period's bytes starting at `phase` instead of 0.
+inline uint64_t Rotate(uint64_t base, size_t period, size_t phase) {
+  if (phase == 0) return base;
+  return ((base >> (8 * phase)) | (base << (8 * (period - phase)))) & ((uint64_t{1} << (8 * period)) - 1);
+}
+
 // Copies a match with room to spare behind it: up to 24 bytes may be written past `length`.
 inline void CopyMatchFast(uint8_t* out, size_t o, size_t distance, size_t length) {
   uint8_t* d = out + o;
@@ -34,14 +48,23 @@ inline void CopyMatchFast(uint8_t* out, size_t o, size_t distance, size_t length
     if (length > 16) std::memcpy(d + 16, s + 16, 8);
   } else if (distance == 1) {
     std::memset(d, *s, length);
+  } else if constexpr (std::endian::native != std::endian::little) {
+    for (size_t k = 0; k < length; ++k) d[k] = s[k];
   } else {
-    // A short period (a run of 24-bit pixels has 3): the first 8 bytes one by one, then 8-byte copies from a
-    // whole number of periods back, at least 8 bytes away.
-    for (size_t k = 0; k < 8; ++k) d[k] = s[k];
+    // A short period (a run of 24-bit pixels repeats every 3 bytes): the pattern is built in a register and
+    // stored 8 bytes at a time, never read back from bytes just written.
+    uint64_t base;
+    std::memcpy(&base, s, 8);
+    base &= (uint64_t{1} << (8 * distance)) - 1;
+    uint64_t chunk = Replicate(base, distance);
+    std::memcpy(d, &chunk, 8);
     if (length > 8) {
-      size_t wide = distance * ((8 + distance - 1) / distance);
-      std::memcpy(d + 8, d + 8 - wide, 8);
-      if (length > 16) std::memcpy(d + 16, d + 16 - wide, 8);
+      chunk = Replicate(Rotate(base, distance, 8 % distance), distance);
+      std::memcpy(d + 8, &chunk, 8);
+      if (length > 16) {
+        chunk = Replicate(Rotate(base, distance, 16 % distance), distance);
+        std::memcpy(d + 16, &chunk, 8);
+      }
     }
   }
 }

@@ -197,7 +197,7 @@ TEST_F(FileSystemTest, ImageAliasTable) {
 
 TEST_F(FileSystemTest, ImageAliasTableStopsAt300Rows) {
   std::string csv = "header\r\n";
-  for (int i = 0; i < 310; ++i) csv += "a" + std::to_string(i) + ",,p.bmp,,,\r\n";
+  for (int i = 0; i < 310; ++i) csv += std::string("a").append(std::to_string(i)).append(",,p.bmp,,,\r\n");
   Pack("dat.arc", {{"alias.csv", Bytes(csv)}});
   files.OpenArchives();
   CImageAliasTable table;

@@ -102,6 +102,32 @@ TEST(Lzss, AgreesWithTheRingDecoderOnRandomStreams) {
   }
 }
 
+TEST(Lzss, AgreesWithTheRingDecoderOnShortDistances) {
+  // Matches 1 to 20 bytes back, every length: the periodic-pattern copies of the fast path.
+  std::mt19937 rng(3);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<uint8_t> src;
+    size_t o = 0;
+    while (src.size() < 4000) {
+      unsigned flags = rng() & 0xFF;
+      src.push_back(static_cast<uint8_t>(flags));
+      for (int t = 0; t < 8; ++t) {
+        if (flags & (1u << t)) {
+          src.push_back(static_cast<uint8_t>(rng()));
+          ++o;
+        } else {
+          size_t distance = 1 + rng() % 20, length = 3 + rng() % 16;
+          size_t ring = (0xFEE + o - distance) & 0xFFF;
+          src.push_back(static_cast<uint8_t>(ring));
+          src.push_back(static_cast<uint8_t>(((ring >> 4) & 0xF0) | (length - 3)));
+          o += length;
+        }
+      }
+    }
+    ASSERT_EQ(Decode(src, o), RingDecode(src, o)) << "round " << round;
+  }
+}
+
 TEST(Lzss, EncoderRoundTripsAndIsDeterministic) {
   std::mt19937 rng(11);
   std::vector<std::vector<uint8_t>> inputs;

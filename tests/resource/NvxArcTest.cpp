@@ -37,8 +37,8 @@ struct ToolRun {
 // Runs nvx-arc with the arguments; standard error goes to a file beside the test's folder.
 ToolRun Arc(const std::vector<std::string>& args, const fs::path& errFile = "/dev/null") {
   std::string command = ShellQuote(Tool().string());
-  for (const auto& a : args) command += " " + ShellQuote(a);
-  command += " 2>" + ShellQuote(errFile.string());
+  for (const auto& a : args) command.append(" ").append(ShellQuote(a));
+  command.append(" 2>").append(ShellQuote(errFile.string()));
   ToolRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
