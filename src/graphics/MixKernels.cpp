@@ -63,22 +63,19 @@ void FadeBytesScalar(uint8_t* out, const uint8_t* a, const uint8_t* b, int bytes
   for (int k = 0; k < bytes; ++k) out[k] = Mix(a[k], b[k], g);
 }
 
-void Bilinear8888Scalar(uint32_t* out, const uint8_t* top, const uint8_t* bottom, const int* xs, const uint8_t* fx,
-                        int fy, int count) {
-  const BlendTables& t = Tables();
-  const uint8_t* P = t.product;
-  uint32_t ify = 255 - uint32_t(fy);
+void BilinearAcrossScalar(uint8_t* out, const uint8_t* row, const int* xs, const uint8_t* fx, int count) {
+  const uint8_t* P = Tables().product;
   for (int k = 0; k < count; ++k) {
-    const uint8_t* a = top + xs[k] * 4;
-    const uint8_t* c = bottom + xs[k] * 4;
-    uint32_t f = fx[k], nf = 255 - f, v = 0;
-    for (int j = 0; j < 4; ++j) {
-      uint32_t hi = P[a[j] * 256 + nf] + P[a[j + 4] * 256 + f];
-      uint32_t lo = P[c[j] * 256 + nf] + P[c[j + 4] * 256 + f];
-      v |= uint32_t(P[hi * 256 + ify] + P[lo * 256 + uint32_t(fy)]) << (8 * j);
-    }
-    out[k] = v;
+    const uint8_t* a = row + xs[k] * 4;
+    const uint32_t f = fx[k], nf = 255 - f;
+    for (int j = 0; j < 4; ++j) out[k * 4 + j] = uint8_t(P[a[j] * 256 + nf] + P[a[j + 4] * 256 + f]);
   }
+}
+
+void BilinearDownScalar(uint8_t* out, const uint8_t* top, const uint8_t* bottom, int fy, int bytes) {
+  const uint8_t* P = Tables().product;
+  const uint32_t f = uint32_t(fy), nf = 255 - f;
+  for (int k = 0; k < bytes; ++k) out[k] = uint8_t(P[top[k] * 256 + nf] + P[bottom[k] * 256 + f]);
 }
 
 #if defined(__SSE2__)
@@ -98,12 +95,21 @@ inline __m128i MixBytes16(__m128i a, __m128i b, __m128i w) {
   return _mm_packus_epi16(lo, hi);
 }
 
+inline __m128i SpreadWeights(uint32_t w4) {
+  __m128i w = _mm_cvtsi32_si128(int(w4));
+  w = _mm_unpacklo_epi8(w, w);
+  return _mm_unpacklo_epi16(w, w);
+}
+
+// Four 8888 pixels mixed by their weights (4 bytes of w4), no group shortcuts.
+inline __m128i MixPlain4(__m128i a, __m128i b, uint32_t w4) {
+  return MixBytes16(a, b, SpreadWeights(w4));
+}
+
 // Four 8888 pixels with the per-pixel weights of `w4` (4 bytes): the mix of each 8-byte group, or a
 // or b for the groups whose two weights are both 0 or both 255.
 inline __m128i Mix4Pixels(__m128i a, __m128i b, uint32_t w4) {
-  __m128i w = _mm_cvtsi32_si128(int(w4));
-  w = _mm_unpacklo_epi8(w, w);
-  w = _mm_unpacklo_epi16(w, w);
+  const __m128i w = SpreadWeights(w4);
   __m128i r = MixBytes16(a, b, w);
   __m128i z = _mm_cmpeq_epi32(w, kZero);
   __m128i f = _mm_cmpeq_epi32(w, _mm_set1_epi32(-1));
@@ -144,7 +150,9 @@ void GroupMix8888Sse2(uint8_t* out, const uint8_t* a, const uint8_t* b, const ui
       } else {
         __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
         __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), Mix4Pixels(va, vb, Load4(w + i + q * 4)));
+        // Without a weight of 0 or 255 among the four no group can take a shortcut.
+        __m128i r = (z4 | f4) ? Mix4Pixels(va, vb, Load4(w + i + q * 4)) : MixPlain4(va, vb, Load4(w + i + q * 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), r);
       }
     }
   }
@@ -214,38 +222,44 @@ void FadeBytesSse2(uint8_t* out, const uint8_t* a, const uint8_t* b, int bytes, 
   FadeBytesScalar(out + k, a + k, b + k, bytes - k, level);
 }
 
-// floor(x * y / 255) on 16-bit lanes (x * y <= 65025): (p + (p >> 8) + 1) >> 8 is exact there.
+// floor(x * y / 255) on 16-bit lanes: floor(p * 0x8081 / 2^23) equals floor(p / 255) for every
+// 16-bit p, so the product table is matched exactly.
 inline __m128i ProductLanes(__m128i x, __m128i y) {
-  __m128i p = _mm_mullo_epi16(x, y);
-  p = _mm_add_epi16(p, _mm_add_epi16(_mm_srli_epi16(p, 8), _mm_set1_epi16(1)));
-  return _mm_srli_epi16(p, 8);
+  const __m128i p = _mm_mullo_epi16(x, y);
+  return _mm_srli_epi16(_mm_mulhi_epu16(p, _mm_set1_epi16(short(0x8081))), 7);
 }
 
-void Bilinear8888Sse2(uint32_t* out, const uint8_t* top, const uint8_t* bottom, const int* xs, const uint8_t* fx,
-                      int fy, int count) {
-  const __m128i c255 = _mm_set1_epi16(255);
-  const __m128i wy = _mm_set1_epi16(short(fy));
-  const __m128i nwy = _mm_set1_epi16(short(255 - fy));
+void BilinearAcrossSse2(uint8_t* out, const uint8_t* row, const int* xs, const uint8_t* fx, const int16_t* weights,
+                        int count) {
+  // One pixel and its right neighbour in 16-bit lanes, times (255 - fx) for the first four and fx
+  // for the other four; the two halves added give the four bytes of the sample.
+  auto across = [&](int k) {
+    const __m128i pair = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + xs[k] * 4)), kZero);
+    return ProductLanes(pair, _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + k * 8)));
+  };
   int k = 0;
-  // Two output pixels a step: lanes 0-3 the first pixel's bytes, 4-7 the second's.
-  for (; k + 2 <= count; k += 2) {
-    __m128i t0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + xs[k] * 4));
-    __m128i t1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + xs[k + 1] * 4));
-    __m128i b0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + xs[k] * 4));
-    __m128i b1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + xs[k + 1] * 4));
-    // left pixels of both outputs, and their right neighbours
-    __m128i tl = _mm_unpacklo_epi8(_mm_unpacklo_epi32(t0, t1), kZero);
-    __m128i tr = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_srli_si128(t0, 4), _mm_srli_si128(t1, 4)), kZero);
-    __m128i bl = _mm_unpacklo_epi8(_mm_unpacklo_epi32(b0, b1), kZero);
-    __m128i br = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_srli_si128(b0, 4), _mm_srli_si128(b1, 4)), kZero);
-    __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(fx[k]), _mm_set1_epi16(fx[k + 1]));
-    __m128i nwx = _mm_sub_epi16(c255, wx);
-    __m128i hi = _mm_add_epi16(ProductLanes(tl, nwx), ProductLanes(tr, wx));
-    __m128i lo = _mm_add_epi16(ProductLanes(bl, nwx), ProductLanes(br, wx));
-    __m128i v = _mm_add_epi16(ProductLanes(hi, nwy), ProductLanes(lo, wy));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(v, kZero));
+  for (; k + 4 <= count; k += 4) {
+    const __m128i p0 = across(k), p1 = across(k + 1), p2 = across(k + 2), p3 = across(k + 3);
+    const __m128i s01 = _mm_add_epi16(_mm_unpacklo_epi64(p0, p1), _mm_unpackhi_epi64(p0, p1));
+    const __m128i s23 = _mm_add_epi16(_mm_unpacklo_epi64(p2, p3), _mm_unpackhi_epi64(p2, p3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k * 4), _mm_packus_epi16(s01, s23));
   }
-  if (k < count) Bilinear8888Scalar(out + k, top, bottom, xs + k, fx + k, fy, count - k);
+  BilinearAcrossScalar(out + k * 4, row, xs + k, fx + k, count - k);
+}
+
+void BilinearDownSse2(uint8_t* out, const uint8_t* top, const uint8_t* bottom, int fy, int bytes) {
+  const __m128i f = _mm_set1_epi16(short(fy)), nf = _mm_set1_epi16(short(255 - fy));
+  int k = 0;
+  for (; k + 16 <= bytes; k += 16) {
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + k));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + k));
+    const __m128i lo =
+        _mm_add_epi16(ProductLanes(_mm_unpacklo_epi8(t, kZero), nf), ProductLanes(_mm_unpacklo_epi8(b, kZero), f));
+    const __m128i hi =
+        _mm_add_epi16(ProductLanes(_mm_unpackhi_epi8(t, kZero), nf), ProductLanes(_mm_unpackhi_epi8(b, kZero), f));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(lo, hi));
+  }
+  BilinearDownScalar(out + k, top + k, bottom + k, fy, bytes - k);
 }
 
 #endif
@@ -284,13 +298,31 @@ void FadeBytes(uint8_t* out, const uint8_t* a, const uint8_t* b, int bytes, int 
   FadeBytesScalar(out, a, b, bytes, level);
 }
 
-void Bilinear8888(uint32_t* out, const uint8_t* top, const uint8_t* bottom, const int* xs, const uint8_t* fx, int fy,
-                  int count, bool sse2) {
+void PrepareAcross(const uint8_t* fx, int count, int16_t* weights) {
+  for (int k = 0; k < count; ++k) {
+    for (int j = 0; j < 4; ++j) {
+      weights[k * 8 + j] = int16_t(255 - fx[k]);
+      weights[k * 8 + 4 + j] = int16_t(fx[k]);
+    }
+  }
+}
+
+void BilinearAcross8888(uint8_t* out, const uint8_t* row, const int* xs, const uint8_t* fx, const int16_t* weights,
+                        int count, bool sse2) {
 #if defined(__SSE2__)
-  if (sse2) return Bilinear8888Sse2(out, top, bottom, xs, fx, fy, count);
+  if (sse2) return BilinearAcrossSse2(out, row, xs, fx, weights, count);
+#endif
+  (void)weights;
+  (void)sse2;
+  BilinearAcrossScalar(out, row, xs, fx, count);
+}
+
+void BilinearDown(uint8_t* out, const uint8_t* top, const uint8_t* bottom, int fy, int bytes, bool sse2) {
+#if defined(__SSE2__)
+  if (sse2) return BilinearDownSse2(out, top, bottom, fy, bytes);
 #endif
   (void)sse2;
-  Bilinear8888Scalar(out, top, bottom, xs, fx, fy, count);
+  BilinearDownScalar(out, top, bottom, fy, bytes);
 }
 
 }  // namespace pixel::kernels

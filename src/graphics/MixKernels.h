@@ -24,11 +24,14 @@ void ExpandWeights(const uint8_t* weights, int pixels, int bytesPerPixel, uint8_
 // The cross-fade of the SIMD variant: floor((a * (255 - level) + b * level) / 256) for every byte.
 void FadeBytes(uint8_t* out, const uint8_t* a, const uint8_t* b, int bytes, int level, bool sse2);
 
-// The bilinear sample of 8888 pixels through the product table, done with arithmetic that equals
-// the table exactly (floor(x * y / 255)). For output pixel k: rows `top` and `bottom`, source pixel
-// xs[k] and its right neighbour xs[k] + 1 (the caller keeps both inside the row), fractions fx[k] and
-// fy (0..255).
-void Bilinear8888(uint32_t* out, const uint8_t* top, const uint8_t* bottom, const int* xs, const uint8_t* fx, int fy,
-                  int count, bool sse2);
+// The bilinear sample of 8888 pixels through the product table, in two passes done with arithmetic
+// that equals the table exactly (floor(x * y / 255)). Across: out[k] = P[a][255 - fx[k]] + P[b][fx[k]]
+// per byte, a the pixel xs[k] of `row` and b its right neighbour xs[k] + 1 (the caller keeps both
+// inside the row); `weights` holds 8 values per column made by PrepareAcross. Down:
+// out = P[top][255 - fy] + P[bottom][fy] per byte.
+void PrepareAcross(const uint8_t* fx, int count, int16_t* weights);
+void BilinearAcross8888(uint8_t* out, const uint8_t* row, const int* xs, const uint8_t* fx, const int16_t* weights,
+                        int count, bool sse2);
+void BilinearDown(uint8_t* out, const uint8_t* top, const uint8_t* bottom, int fy, int bytes, bool sse2);
 
 }  // namespace pixel::kernels

@@ -193,6 +193,39 @@ int CDirectDrawSurface::ScaleCopyBilinear(int dx, int dy, int dw, int dh, CDirec
   const bool sse2 = SimdEnabled() && UseSse2();
   return WithFormat(m_formatCode, 1, [&](auto fmt) {
     using F = decltype(fmt);
+    if constexpr (F::kCode == kFormat8888) {
+      // Two passes: each source row is interpolated across once into a row of the destination's
+      // width (kept for the next destination row, which mostly needs it again), then two such rows
+      // are interpolated down. The arithmetic is that of the one-pass sample.
+      std::vector<uint8_t> across[2] = {std::vector<uint8_t>(size_t(c.w) * 4), std::vector<uint8_t>(size_t(c.w) * 4)};
+      int cached[2] = {-1, -1}, recent = 0;
+      std::vector<int16_t> weights(size_t(inner) * 8);
+      kernels::PrepareAcross(fxs.data(), inner, weights.data());
+      auto rowAcross = [&](int y) -> const uint8_t* {
+        if (cached[recent] == y) return across[recent].data();
+        recent = 1 - recent;
+        if (cached[recent] == y) return across[recent].data();
+        uint8_t* out = across[recent].data();
+        const uint8_t* row = sv.Row(y);
+        kernels::BilinearAcross8888(out, row, xs.data(), fxs.data(), weights.data(), inner, sse2);
+        for (int i = inner; i < c.w; ++i) {
+          const uint8_t* a = row + xs[size_t(i)] * 4;
+          const uint8_t* b = row + std::min(xs[size_t(i)] + 1, sw - 1) * 4;
+          const uint32_t f = fxs[size_t(i)];
+          for (int k = 0; k < 4; ++k) out[i * 4 + k] = uint8_t(P[a[k] * 256 + 255 - f] + P[b[k] * 256 + f]);
+        }
+        cached[recent] = y;
+        return out;
+      };
+      for (int j = 0; j < c.h; ++j) {
+        const uint64_t py = uint64_t(c.oy + j) * stepY;
+        const int y = std::min(int(py >> 16), sh - 1), y1 = std::min(y + 1, sh - 1);
+        const uint8_t* top = rowAcross(y);
+        const uint8_t* bottom = rowAcross(y1);
+        kernels::BilinearDown(dv.Row(c.y + j) + c.x * 4, top, bottom, int(py >> 8) & 0xFF, c.w * 4, sse2);
+      }
+      return 0;
+    }
     for (int j = 0; j < c.h; ++j) {
       const uint64_t py = uint64_t(c.oy + j) * stepY;
       const int y = std::min(int(py >> 16), sh - 1), y1 = std::min(y + 1, sh - 1);
@@ -200,12 +233,7 @@ int CDirectDrawSurface::ScaleCopyBilinear(int dx, int dy, int dw, int dh, CDirec
       const uint8_t* s0 = sv.Row(y);
       const uint8_t* s1 = sv.Row(y1);
       uint8_t* dr = dv.Row(c.y + j) + c.x * F::kBytes;
-      int i = 0;
-      if constexpr (F::kCode == kFormat8888) {
-        kernels::Bilinear8888(reinterpret_cast<uint32_t*>(dr), s0, s1, xs.data(), fxs.data(), int(fy), inner, sse2);
-        i = inner;
-      }
-      for (; i < c.w; ++i) {
+      for (int i = 0; i < c.w; ++i) {
         const int x = xs[size_t(i)], x1 = std::min(x + 1, sw - 1);
         SamplePixel<F>(dr + i * F::kBytes, s0 + x * F::kBytes, s0 + x1 * F::kBytes, s1 + x * F::kBytes,
                        s1 + x1 * F::kBytes, fxs[size_t(i)], fy, P);

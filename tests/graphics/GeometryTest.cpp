@@ -203,6 +203,18 @@ TEST(Scale, CopyBilinearVariantsAgreeAndOneToOneIsExact) {
         results[v == Variant::kSse2] = Pixels(*dst);
       }
       EXPECT_EQ(results[0], results[1]) << dw;
+      // The alpha scaler samples the same way; with alpha 255 everywhere its blend is the sample
+      // itself in these formats.
+      if (format != 555) {
+        src->GetAlphaPlane().Fill(255);
+        auto scaled = MakeSurface(format, 64, 48);
+        const int scale = dw == 61 ? 1024 * 61 / 37 + 1 : 1024 * 20 / 37 + 1;
+        const int sw = int(int64_t(scale) * 37 / 1024), sh = int(int64_t(scale) * 23 / 1024);
+        EXPECT_EQ(scaled->ScaleAlphaBlt(0, 0, src.get(), scale), 0);
+        auto copy = MakeSurface(format, 64, 48);
+        EXPECT_EQ(copy->ScaleCopyBilinear(0, 0, sw, sh, src.get(), 0, 0, 37, 23), 0);
+        EXPECT_EQ(Pixels(*scaled), Pixels(*copy)) << dw;
+      }
     }
   }
   auto dst = MakeSurface(8888, 4, 4), src = MakeSurface(8888, 4, 4);

@@ -1,6 +1,7 @@
 // The SSE2 kernels against their portable scalar form and the grouped mix written out byte by byte.
 #include <gtest/gtest.h>
 
+#include "graphics/BlendTables.h"
 #include "graphics/MixKernels.h"
 #include "graphics/PixelReference.h"
 
@@ -62,16 +63,30 @@ TEST(Kernels, FadeAndBilinear) {
       for (int k = 0; k < n; ++k) ASSERT_EQ(portable[size_t(k)], (a[size_t(k)] * (255 - g) + b[size_t(k)] * g) / 256);
     }
   }
-  // Every fraction pair over random pixels: the arithmetic form equals the product table.
-  auto top = RandomBytes(rng, 8 * 256), bottom = RandomBytes(rng, 8 * 256);
+  // Every fraction over random pixels: the arithmetic form equals the product table.
+  const uint8_t* P = pixel::Tables().product;
+  auto row = RandomBytes(rng, 8 * 256), other = RandomBytes(rng, 8 * 256);
   std::vector<int> xs(256);
   std::vector<uint8_t> fx(256);
   for (int k = 0; k < 256; ++k) xs[size_t(k)] = k * 2, fx[size_t(k)] = uint8_t(k);
-  for (int fy = 0; fy < 256; fy += 5) {
-    std::vector<uint32_t> sse(255), table(255);
-    pixel::kernels::Bilinear8888(sse.data(), top.data(), bottom.data(), xs.data(), fx.data(), fy, 255, true);
-    pixel::kernels::Bilinear8888(table.data(), top.data(), bottom.data(), xs.data(), fx.data(), fy, 255, false);
-    ASSERT_EQ(sse, table) << fy;
+  std::vector<uint8_t> sse(255 * 4), table(255 * 4);
+  std::vector<int16_t> weights(255 * 8);
+  pixel::kernels::PrepareAcross(fx.data(), 255, weights.data());
+  pixel::kernels::BilinearAcross8888(sse.data(), row.data(), xs.data(), fx.data(), weights.data(), 255, true);
+  pixel::kernels::BilinearAcross8888(table.data(), row.data(), xs.data(), fx.data(), weights.data(), 255, false);
+  ASSERT_EQ(sse, table);
+  for (int k = 0; k < 255; ++k)
+    for (int j = 0; j < 4; ++j) {
+      const uint8_t a = row[size_t(k * 8 + j)], b = row[size_t(k * 8 + 4 + j)];
+      ASSERT_EQ(table[size_t(k * 4 + j)], P[a * 256 + 255 - k] + P[b * 256 + k]);
+    }
+  for (int fy = 0; fy < 256; fy += 3) {
+    std::vector<uint8_t> down(100), plain(100);
+    pixel::kernels::BilinearDown(down.data(), row.data(), other.data(), fy, 100, true);
+    pixel::kernels::BilinearDown(plain.data(), row.data(), other.data(), fy, 100, false);
+    ASSERT_EQ(down, plain) << fy;
+    for (int k = 0; k < 100; ++k)
+      ASSERT_EQ(plain[size_t(k)], P[row[size_t(k)] * 256 + 255 - fy] + P[other[size_t(k)] * 256 + fy]);
   }
 }
 
