@@ -35,6 +35,7 @@ int CDirectDrawManager::Init(platform::Window* window, int directDrawOff) {
   CSurfaceRegistry::SetCurrent(&m_registry);
   m_window = window;
   m_directDrawOff = directDrawOff;
+  m_formatKnown = false;
   if (directDrawOff) {
     m_formatCode = pixel::kFormatDib;
     m_registry.SetFormatCode(m_formatCode);
@@ -52,11 +53,21 @@ int CDirectDrawManager::CreatePrimary(CDirectDrawSurface& surface, int width, in
   if (result != 0) return result;
   DebugLog().Printf("CreateClipper = %d", 0);
   DebugLog().Printf("SetHWnd = %d", 0);
-  m_formatCode = m_directDrawOff || !m_window ? pixel::kFormatDib : DetectFormatCode(m_window->GetDisplayPixelFormat());
-  m_registry.SetFormatCode(m_formatCode);
+  if (!m_formatKnown) {
+    m_formatCode =
+        m_directDrawOff || !m_window ? pixel::kFormatDib : DetectFormatCode(m_window->GetDisplayPixelFormat());
+    m_registry.SetFormatCode(m_formatCode);
+    m_formatKnown = true;
+  }
   m_registry.AddSurface(&surface);
   surface.SetPrimary(1);
   return 0;
+}
+
+void CDirectDrawManager::SetFormatCode(int formatCode) {
+  m_formatCode = formatCode;
+  m_registry.SetFormatCode(formatCode);
+  m_formatKnown = true;
 }
 
 int CDirectDrawManager::CreateSurface(CDirectDrawSurface& surface, int width, int height, uint32_t placement) {

@@ -38,6 +38,8 @@ class CDirectDrawManager : public CNamedObject {
   void CheckLost();
 
   int GetFormatCode() const { return m_formatCode; }
+  // Overrides the detected code (DIB mode when the back buffer cannot be made).
+  void SetFormatCode(int formatCode);
   // Where surfaces with a file name are loaded again from; without one they are looked up among the
   // picture archives, then on disk.
   void SetReloadArchive(CArchive* archive) { m_reloadArchive = archive; }
@@ -55,6 +57,7 @@ class CDirectDrawManager : public CNamedObject {
   platform::Window* m_window = nullptr;
   int m_directDrawOff = 0;
   int m_formatCode = 0;
+  bool m_formatKnown = false;  // detected once per Init, from the first primary surface
   CArchive* m_reloadArchive = nullptr;
   CSurfaceRegistry m_registry;
 };

@@ -94,8 +94,7 @@ int CDraw::Init(CNVXWindow* window, int width, int height, int fullScreen, int p
     DebugLog().Printf("%s", sjis(u8"SecondarySurfaceの作成に失敗").c_str());
     platform::ShowMessageBox("", sjis(u8"SecondarySurfaceの作成に失敗") + std::to_string(result));
     // DIB mode at the logical size; the game then stops with the message for format code 0.
-    m_manager.Registry().SetFormatCode(0);
-    m_primary.SetPixelFormat(0);
+    m_manager.SetFormatCode(0);
     m_back.Release();
     m_back.Create(width, height, static_cast<uint32_t>(placement), 0);
     m_manager.AddSurface(&m_back);

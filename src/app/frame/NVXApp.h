@@ -65,14 +65,15 @@ class CNVXApp : public CNamedObject {
   void RunFrame();
 
   CDraw m_draw;
+  // Before the window, so that they outlive every message it sends.
+  CMouse m_mouse;
+  CInputActionTable m_inputActions;
   int m_logicalWidth = 1024;
   int m_logicalHeight = 768;
   CTaskManager m_tasks;
   CNVXWindow m_window;
   int m_windowSizeMode = 0;
   int m_filter = 0;
-  CMouse m_mouse;
-  CInputActionTable m_inputActions;
 
   platform::Backend& m_backend;
   platform::Clock& m_clock;

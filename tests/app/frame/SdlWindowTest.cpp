@@ -132,7 +132,9 @@ TEST(SdlWindowTest, PresentedFramesOnARealWindow) {
     EXPECT_EQ(at(168 + 900, 700), 0xFFFFFFu);
     EXPECT_EQ(at(80, 400), 0u) << "left border";
     EXPECT_EQ(at(1300, 400), 0u) << "right border";
-    if (fit.y > 2) EXPECT_EQ(PixelAt(shown, w, w / 2, fit.y / 2), 0u) << "letterbox band";
+    if (fit.y > 2) {
+      EXPECT_EQ(PixelAt(shown, w, w / 2, fit.y / 2), 0u) << "letterbox band";
+    }
 
     // A pointer on the screen arrives in picture coordinates; the mouse takes off the wide offset.
     while (app.Queue().Take()) {
