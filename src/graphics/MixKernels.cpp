@@ -58,6 +58,13 @@ void GroupMix8888Scalar(uint8_t* out, const uint8_t* a, const uint8_t* b, const 
   }
 }
 
+void OpacityWeightsScalar(const uint8_t* alpha, int n, uint32_t opacityPlus, uint8_t* out) {
+  for (int i = 0; i < n; ++i) {
+    const uint32_t ap = alpha[i] ? alpha[i] + 1u : 0u, e = opacityPlus * ap / 256;
+    out[i] = uint8_t(e > 255 ? 255 : e);
+  }
+}
+
 void FadeBytesScalar(uint8_t* out, const uint8_t* a, const uint8_t* b, int bytes, int level) {
   uint32_t g = uint32_t(level);
   for (int k = 0; k < bytes; ++k) out[k] = Mix(a[k], b[k], g);
@@ -140,6 +147,16 @@ void GroupMix8888Sse2(uint8_t* out, const uint8_t* a, const uint8_t* b, const ui
       std::memcpy(out + i * 4, b + i * 4, 64);
       continue;
     }
+    if ((zeros | full) == 0) {
+      // All sixteen partly transparent: no group can take a shortcut.
+      for (int q = 0; q < 4; ++q) {
+        const int k = (i + q * 4) * 4;
+        __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+        __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), MixPlain4(va, vb, Load4(w + i + q * 4)));
+      }
+      continue;
+    }
     for (int q = 0; q < 4; ++q) {
       int z4 = (zeros >> (q * 4)) & 0xF, f4 = (full >> (q * 4)) & 0xF;
       const int k = (i + q * 4) * 4;
@@ -203,6 +220,24 @@ void GroupMixBytesSse2(uint8_t* out, const uint8_t* a, const uint8_t* b, const u
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), r);
   }
   GroupMixBytesScalar(out + k, a + k, b + k, wb + k, bytes - k, inPlace);
+}
+
+void OpacityWeightsSse2(const uint8_t* alpha, int n, uint32_t opacityPlus, uint8_t* out) {
+  const __m128i one = _mm_set1_epi16(1), bp = _mm_set1_epi16(short(opacityPlus));
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i));
+    // a+ = a + 1, or 0 for 0: adding the all-ones of the zero test takes the 1 back.
+    __m128i lo = _mm_unpacklo_epi8(a, kZero), hi = _mm_unpackhi_epi8(a, kZero);
+    lo = _mm_add_epi16(_mm_add_epi16(lo, one), _mm_cmpeq_epi16(lo, kZero));
+    hi = _mm_add_epi16(_mm_add_epi16(hi, one), _mm_cmpeq_epi16(hi, kZero));
+    if (opacityPlus < 256) {
+      lo = _mm_srli_epi16(_mm_mullo_epi16(lo, bp), 8);
+      hi = _mm_srli_epi16(_mm_mullo_epi16(hi, bp), 8);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+  }
+  OpacityWeightsScalar(alpha + i, n - i, opacityPlus, out + i);
 }
 
 void FadeBytesSse2(uint8_t* out, const uint8_t* a, const uint8_t* b, int bytes, int level) {
@@ -288,6 +323,14 @@ void ExpandWeights(const uint8_t* weights, int pixels, int bytesPerPixel, uint8_
   for (int i = 0; i < pixels; ++i) {
     for (int j = 0; j < bytesPerPixel; ++j) out[i * bytesPerPixel + j] = weights[i];
   }
+}
+
+void OpacityWeights(const uint8_t* alpha, int n, uint32_t opacityPlus, uint8_t* out, bool sse2) {
+#if defined(__SSE2__)
+  if (sse2) return OpacityWeightsSse2(alpha, n, opacityPlus, out);
+#endif
+  (void)sse2;
+  OpacityWeightsScalar(alpha, n, opacityPlus, out);
 }
 
 void FadeBytes(uint8_t* out, const uint8_t* a, const uint8_t* b, int bytes, int level, bool sse2) {

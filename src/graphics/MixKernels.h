@@ -21,6 +21,10 @@ void GroupMixBytes(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8
 // Spreads one weight per pixel to one per byte.
 void ExpandWeights(const uint8_t* weights, int pixels, int bytesPerPixel, uint8_t* out);
 
+// The effective weights of an alpha blit with opacity: min(255, floor(b+ * a+ / 256)) per pixel,
+// b+ the expanded opacity (0..256) and a+ the expanded alpha.
+void OpacityWeights(const uint8_t* alpha, int n, uint32_t opacityPlus, uint8_t* out, bool sse2);
+
 // The cross-fade of the SIMD variant: floor((a * (255 - level) + b * level) / 256) for every byte.
 void FadeBytes(uint8_t* out, const uint8_t* a, const uint8_t* b, int bytes, int level, bool sse2);
 

@@ -134,7 +134,7 @@ int CDirectDrawSurface::BitBltAlpha(int dx, int dy, int w, int h, CDirectDrawSur
           F::Store(dp, MixFields<F>(F::Load(sr + i * 2), F::Load(dp), e, 256 - e));
         }
       } else {
-        for (int i = 0; i < c.w; ++i) weights[size_t(i)] = uint8_t(std::min<uint32_t>(255, bp * Expand(ar[i]) / 256));
+        kernels::OpacityWeights(ar, c.w, bp, weights.data(), UseSse2());
         BlendByteRow<F>(dr, sr, weights.data(), c.w, simd, scratch);
       }
     }

@@ -51,6 +51,19 @@ TEST(Kernels, GroupedMixMatchesTheByteDescription) {
   }
 }
 
+TEST(Kernels, OpacityWeights) {
+  std::vector<uint8_t> alpha(300);
+  for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = uint8_t(i);
+  for (uint32_t bp : {0u, 2u, 129u, 255u, 256u}) {
+    std::vector<uint8_t> sse(alpha.size()), portable(alpha.size());
+    pixel::kernels::OpacityWeights(alpha.data(), int(alpha.size()), bp, sse.data(), true);
+    pixel::kernels::OpacityWeights(alpha.data(), int(alpha.size()), bp, portable.data(), false);
+    EXPECT_EQ(sse, portable);
+    for (size_t i = 0; i < alpha.size(); ++i)
+      ASSERT_EQ(portable[i], std::min<uint32_t>(255, bp * Plus(alpha[i]) / 256));
+  }
+}
+
 TEST(Kernels, FadeAndBilinear) {
   std::mt19937 rng(6);
   for (int n : {0, 1, 15, 16, 17, 100}) {
