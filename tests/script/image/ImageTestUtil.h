@@ -114,10 +114,20 @@ class TestHost : public ImageHost {
   void SetTimedWait(uint32_t ms) override { waits.push_back(ms); }
   bool IsSkipping() override { return skipping; }
   CRandom& Random() override { return random; }
+  const CImageAliasTable* AliasTable() override { return aliases; }
+  const CAnimePreloadList* PreloadList() override { return preload; }
+  CEventCgList* EventCgs() override { return eventCgs; }
+  bool AreWindowsHidden() override { return windowsHidden; }
+  const char* FaceFile() override { return faceFile; }
 
   std::vector<uint32_t> waits;
   bool skipping = false;
+  bool windowsHidden = false;
+  const char* faceFile = nullptr;
   CRandom random{12345};
+  const CImageAliasTable* aliases = nullptr;
+  const CAnimePreloadList* preload = nullptr;
+  CEventCgList* eventCgs = nullptr;
 };
 
 // Runs one tag such as "<ImageLoad 1, a.bmp, 中>" (UTF-8, converted to Shift_JIS) and returns its stop code.
