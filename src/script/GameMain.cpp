@@ -146,6 +146,18 @@ void CGameMain::ReportAt(int32_t offset, std::string_view message, std::string_v
 // ---- game lifecycle
 
 void CGameMain::StartGame(std::string_view scriptName) {
+  ResetForNewGame();
+  if (m_script.LoadScript(scriptName.empty() ? std::string_view("main.txt") : scriptName)) ScriptChanged();
+  CreateGameObjects();
+}
+
+void CGameMain::StartGameFromMemory(std::string_view scriptName, std::string_view bytes) {
+  ResetForNewGame();
+  if (m_script.LoadFromMemory(scriptName, bytes)) ScriptChanged();
+  CreateGameObjects();
+}
+
+void CGameMain::ResetForNewGame() {
   m_currentWindow = 0;
   m_clickWait = 0;
   m_moviePlaying = 0;
@@ -153,12 +165,14 @@ void CGameMain::StartGame(std::string_view scriptName) {
   WindowStartGame();
   ChoiceStartGame();
   m_script.Free();
+  m_trace.Invalidate();
   m_callStack.Clear();
   m_position = 0;
   m_tagStart = 0;
   m_loopReported = false;
-  if (m_script.LoadScript(scriptName.empty() ? std::string_view("main.txt") : scriptName)) ScriptChanged();
-  m_trace.Invalidate();
+}
+
+void CGameMain::CreateGameObjects() {
   ImageStartGame();
   TransitionStartGame();
   SoundStartGame();
@@ -306,13 +320,6 @@ void CGameMain::SetAuto(int on) {
   m_shell->SetAutoIndicator(1);
 }
 
-void CGameMain::StepLetterbox() {
-  if (m_letterbox.target)
-    m_letterbox.level = std::min(255, m_letterbox.level + 10);
-  else
-    m_letterbox.level = std::max(0, m_letterbox.level - 10);
-}
-
 // ---- frame update and step loop
 
 uint32_t CGameMain::FrameUpdate() {
@@ -403,11 +410,11 @@ bool CGameMain::IsPageWaitTag(std::string_view tag) {
 void CGameMain::StepLoop() {
   for (int steps = 0;; ++steps) {
     if (m_position >= m_script.Size()) return;
-    if (steps >= kMaxTokensPerFrame) {
+    if (steps >= m_tokenLimit) {
       if (!m_loopReported) {
         m_loopReported = true;
         DebugLog().Printf("CGameMain: %s runs %d tokens in one frame without a wait\n", m_script.Name().c_str(),
-                          kMaxTokensPerFrame);
+                          m_tokenLimit);
       }
       return;
     }

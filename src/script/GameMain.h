@@ -60,6 +60,8 @@ class CGameMain : public CTask {
   void SetMessageWindows(IMessageWindows* windows);
   void SetReadFlags(IReadFlags* readFlags) { m_readFlags = readFlags; }
   void SetRandom(CRandom* random);
+  // Fewer tokens a frame (at least 1) for harnesses that run many frames of arbitrary scripts.
+  void SetTokenLimit(int tokens) { m_tokenLimit = tokens > 0 ? tokens : 1; }
 
   // ---- author diagnostics
   // Starts writing the trace to path (an empty path stops it); false when the file cannot be written.
@@ -72,6 +74,8 @@ class CGameMain : public CTask {
   // ---- operations used by the shell
   // Resets the interpreter and makes scriptName (or "main.txt") resident at its start.
   void StartGame(std::string_view scriptName = {});
+  // The same with the script's bytes given (tools and the fuzzer); other files still come from the archive.
+  void StartGameFromMemory(std::string_view scriptName, std::string_view bytes);
   // "SCRIPT" or "SCRIPT:LABEL" (Shift_JIS): StartGame, then the jump to the label. 0 when the label
   // does not exist (the story then runs from the start of the script).
   int StartAt(std::string_view target);
@@ -90,8 +94,6 @@ class CGameMain : public CTask {
   void SetAuto(int on);
   // Gives the screen to another task: it becomes this task's child, and its end starts this task again.
   void HandOver(CTask& screen);
-  // One step of the letterbox bars toward their target; the compositor calls it each frame.
-  void StepLetterbox();
 
   // ---- the interpreter
   uint32_t FrameUpdate();
@@ -151,6 +153,9 @@ class CGameMain : public CTask {
  private:
   // Step 6 of the frame update, while no choice is open: 0 go on, 1 stop, 2 stop keeping the input.
   int ScriptFrame(uint32_t now);
+  // StartGame before and after the script is made resident.
+  void ResetForNewGame();
+  void CreateGameObjects();
   VariableStore& Vars() const;
 
   // Core commands.
@@ -225,4 +230,5 @@ class CGameMain : public CTask {
   CPageText m_pageText;
   CScriptTrace m_trace;
   bool m_loopReported = false;
+  int m_tokenLimit = kMaxTokensPerFrame;
 };

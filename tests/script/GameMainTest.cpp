@@ -493,12 +493,8 @@ TEST(GameMainScene, SystemCommands) {
   game.Dispatch("<RkoScope OFF, ON>");
   EXPECT_EQ(game.m_letterbox.level, 0);
   game.Dispatch("<RkoScope ON, OFF>");
-  int frames = 0;
-  while (game.m_letterbox.level < 255) {
-    game.StepLetterbox();
-    ++frames;
-  }
-  EXPECT_EQ(frames, 26);
+  EXPECT_EQ(game.m_letterbox.target, 1);
+  EXPECT_EQ(game.m_letterbox.level, 0);
   EXPECT_EQ(game.m_animating, 1);
 }
 

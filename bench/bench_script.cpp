@@ -1,0 +1,111 @@
+// Script engine speed on a long story (10,000 pages of text and tags): tokenizing, the interpreter's step
+// loop and the label table, each against a memchr scan of the same bytes in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/GameErrorLog.h"
+#include "app/Task.h"
+#include "platform/Clock.h"
+#include "platform/Sjis.h"
+#include "script/GameMain.h"
+#include "script/ScriptSource.h"
+#include "script/VariableStore.h"
+
+namespace {
+
+constexpr int kPages = 10000;
+
+// A story as authors write it: a label every 50 pages, speaker lines, a few commands per page (those of
+// the interpreter itself, so that no picture or sound is looked up).
+const std::string& LongScript() {
+  static const std::string script = [] {
+    std::string line = sjis(u8"【主人公】\r\n「今日はいい天気だね。散歩にでも行こうか」\r\n");
+    std::string out;
+    for (int page = 0; page < kPages; ++page) {
+      if (page % 50 == 0) out += "[page" + std::to_string(page) + "]\r\n// a new scene\r\n";
+      out += "<Mov a, " + std::to_string(page) + ">\r\n<If page0, (a>=" + std::to_string(kPages) + "), |, a==-1>\r\n";
+      out += line;
+      out += "<KW>\r\n<WinClear>\r\n";
+    }
+    out += "<Inc a>\r\n";
+    return out;
+  }();
+  return script;
+}
+
+// The reference: find every '<' with memchr, the least any tokenizer must do.
+void BM_ScriptMemchrScan(benchmark::State& state) {
+  const std::string& script = LongScript();
+  for (auto _ : state) {
+    size_t tags = 0;
+    for (const char* p = script.data();
+         (p = static_cast<const char*>(std::memchr(p, '<', script.data() + script.size() - p))) != nullptr; ++p)
+      ++tags;
+    benchmark::DoNotOptimize(tags);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(script.size()));
+}
+BENCHMARK(BM_ScriptMemchrScan);
+
+void BM_ScriptNextToken(benchmark::State& state) {
+  const std::string& script = LongScript();
+  ScriptToken token;
+  size_t tokens = 0;
+  for (auto _ : state) {
+    bool hasText = false;
+    for (int32_t position = 0;;) {
+      ScriptSource::NextToken(script, position, hasText, token);
+      if (token.Empty()) break;
+      hasText = !token.isTag || (hasText && token.View() != "<WinClear>");
+      position = token.next;
+      ++tokens;
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(script.size()));
+  state.counters["tokens/s"] = benchmark::Counter(double(tokens), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ScriptNextToken);
+
+void BM_ScriptLabelTable(benchmark::State& state) {
+  const std::string& script = LongScript();
+  for (auto _ : state) benchmark::DoNotOptimize(ScriptSource::BuildLabels(script));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(script.size()));
+}
+BENCHMARK(BM_ScriptLabelTable);
+
+// The whole interpreter: dispatch, variables, page text, click waits answered at once.
+void BM_ScriptStepLoop(benchmark::State& state) {
+  CGameErrorLog log;
+  log.Setup(1, nullptr, "");
+  CGameErrorLog::SetCurrent(&log);
+  CTaskManager tasks;
+  CHookList hooks;
+  CTask::SetContext(&tasks, &hooks);
+  platform::VirtualClock clock;
+  VariableStore vars;
+  vars.LoadDefinitionsFromMemory("h\r\nINT,a,0,0,100000\r\n");
+  CGameMain game;
+  game.SetClock(&clock);
+  game.SetVariables(&vars);
+  const std::string& script = LongScript();
+  int64_t pages = 0;
+  for (auto _ : state) {
+    game.StartGameFromMemory("bench.txt", script);
+    while (game.m_position < game.Script().Size()) {
+      game.StepLoop();
+      if (game.m_clickWait) {
+        game.Advance();
+        ++pages;
+      }
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(script.size()));
+  state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+  CTask::SetContext(nullptr, nullptr);
+  CGameErrorLog::SetCurrent(nullptr);
+}
+BENCHMARK(BM_ScriptStepLoop)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,75 @@
+// Fuzz target: a whole script run headless by the game-main task for a bounded number of frames, with a
+// decide every few frames so click waits move on. Jumps to other files find no archive and are logged.
+#include <cstdint>
+#include <string_view>
+
+#include "app/GameErrorLog.h"
+#include "app/Random.h"
+#include "app/Task.h"
+#include "platform/Clock.h"
+#include "platform/OpenUrl.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "script/GameMain.h"
+#include "script/VariableStore.h"
+
+namespace {
+
+constexpr std::string_view kVariables =
+    "type,name,value,min,max\r\n"
+    "INT,a,0,-1000,1000\r\n"
+    "INT,b,5,0,10\r\n"
+    "INT,big,0,-2147483648,2147483647\r\n"
+    "INT,g_scene_mode,0,0,10\r\n"
+    "INT,g_scene_page,0,0,100\r\n"
+    "INT,g_scene_no,0,0,100\r\n"
+    "STR,s,text\r\n"
+    "STR,t,\r\n";
+
+struct Quiet {
+  Quiet() {
+    log.Setup(1, nullptr, "");
+    CGameErrorLog::SetCurrent(&log);
+    backend.printBoxes = false;
+    platform::SetCurrentBackend(&backend);
+    // WebJump must never start a browser from the fuzzer.
+    platform::SetUrlOpenerForTesting([](const std::string&) { return true; });
+  }
+  CGameErrorLog log;
+  platform::HeadlessBackend backend;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Quiet quiet;
+  quiet.backend.shownBoxes.clear();
+  CTaskManager tasks;
+  CHookList hooks;
+  CTask::SetContext(&tasks, &hooks);
+  platform::VirtualClock clock(1000);
+  CRandom random(7);
+  VariableStore vars;
+  vars.LoadDefinitionsFromMemory(kVariables);
+  {
+    CGameMain game;
+    game.SetClock(&clock);
+    game.SetVariables(&vars);
+    game.SetRandom(&random);
+    game.SetTokenLimit(2000);
+    game.Start(TaskPriority::kDefault);
+    game.StartGameFromMemory("main.txt", std::string_view(reinterpret_cast<const char*>(data), size));
+    for (int frame = 0; frame < 60; ++frame) {
+      if (frame % 3 == 2) game.Decide(frame % 2);
+      if (frame == 40) game.m_skipRequest = 1;
+      tasks.BeginFrame();
+      tasks.RunPass(0);
+      tasks.RunPass(1);
+      tasks.EndFrame();
+      clock.Advance(400);
+    }
+    vars.DumpText();
+    tasks.RemoveAll();
+  }
+  CTask::SetContext(nullptr, nullptr);
+  return 0;
+}
