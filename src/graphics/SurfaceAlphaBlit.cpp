@@ -1,5 +1,6 @@
 // The alpha blits: source over destination by the source alpha, and by alpha x opacity.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "app/DebugLog.h"
@@ -42,6 +43,16 @@ void BlendByteRow(uint8_t* d, const uint8_t* s, const uint8_t* w, int n, bool si
   }
   const BlendTables& t = Tables();
   for (int i = 0; i < n; ++i) {
+    // Runs of 8 transparent or opaque pixels are skipped or copied whole (the same bytes).
+    if ((i & 7) == 0 && i + 8 <= n) {
+      uint64_t run;
+      std::memcpy(&run, w + i, 8);
+      if (run == 0 || run == ~uint64_t(0)) {
+        if (run) std::memcpy(d + i * F::kBytes, s + i * F::kBytes, size_t(8 * F::kBytes));
+        i += 7;
+        continue;
+      }
+    }
     const uint32_t a = w[i];
     uint8_t* dp = d + i * F::kBytes;
     const uint8_t* sp = s + i * F::kBytes;
