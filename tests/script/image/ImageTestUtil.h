@@ -95,6 +95,11 @@ class DataFolder {
     std::string arc, error;
     ASSERT_TRUE(BuildArchive(m_data, 0, ArchiveKeySetting(), arc, &error)) << error;
     WriteFile("dat.arc", arc);
+    // Empty script and system archives keep the start-up quiet.
+    ASSERT_TRUE(BuildArchive({}, 0, ArchiveKeySetting(), arc, &error)) << error;
+    WriteFile("msg.arc", arc);
+    ASSERT_TRUE(BuildArchive({}, 0, SystemKeySetting(), arc, &error)) << error;
+    WriteFile("sys.arc", arc);
     m_files.OpenArchives();
   }
   const std::filesystem::path& path() const { return m_path; }
