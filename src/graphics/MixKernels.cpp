@@ -65,6 +65,24 @@ void OpacityWeightsScalar(const uint8_t* alpha, int n, uint32_t opacityPlus, uin
   }
 }
 
+void MixFields16Scalar(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint16_t* weights, int pixels,
+                       int redShift, int greenBits) {
+  const int shifts[3] = {0, 5, redShift};
+  const uint32_t masks[3] = {31, (1u << greenBits) - 1, 31};
+  for (int i = 0; i < pixels; ++i) {
+    const uint32_t pa = uint32_t(a[i * 2]) | (uint32_t(a[i * 2 + 1]) << 8);
+    const uint32_t pb = uint32_t(b[i * 2]) | (uint32_t(b[i * 2 + 1]) << 8);
+    const uint32_t w = weights[i];
+    uint32_t r = 0;
+    for (int c = 0; c < 3; ++c) {
+      const uint32_t fa = (pa >> shifts[c]) & masks[c], fb = (pb >> shifts[c]) & masks[c];
+      r |= (((fa * (256 - w) + fb * w) >> 8) & masks[c]) << shifts[c];
+    }
+    out[i * 2] = uint8_t(r);
+    out[i * 2 + 1] = uint8_t(r >> 8);
+  }
+}
+
 void FadeBytesScalar(uint8_t* out, const uint8_t* a, const uint8_t* b, int bytes, int level) {
   uint32_t g = uint32_t(level);
   for (int k = 0; k < bytes; ++k) out[k] = Mix(a[k], b[k], g);
@@ -240,6 +258,30 @@ void OpacityWeightsSse2(const uint8_t* alpha, int n, uint32_t opacityPlus, uint8
   OpacityWeightsScalar(alpha + i, n - i, opacityPlus, out + i);
 }
 
+void MixFields16Sse2(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint16_t* weights, int pixels,
+                     int redShift, int greenBits) {
+  const __m128i c256 = _mm_set1_epi16(256);
+  const __m128i m5 = _mm_set1_epi16(31), mg = _mm_set1_epi16(short((1 << greenBits) - 1));
+  const __m128i red = _mm_cvtsi32_si128(redShift);
+  int i = 0;
+  // Eight pixels a step in 16-bit lanes; every product stays below 63 * 256.
+  for (; i + 8 <= pixels; i += 8) {
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i * 2));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i * 2));
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i));
+    const __m128i iw = _mm_sub_epi16(c256, w);
+    auto field = [&](__m128i fa, __m128i fb) {
+      return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(fa, iw), _mm_mullo_epi16(fb, w)), 8);
+    };
+    const __m128i blue = field(_mm_and_si128(va, m5), _mm_and_si128(vb, m5));
+    const __m128i green = field(_mm_and_si128(_mm_srli_epi16(va, 5), mg), _mm_and_si128(_mm_srli_epi16(vb, 5), mg));
+    const __m128i r = field(_mm_and_si128(_mm_srl_epi16(va, red), m5), _mm_and_si128(_mm_srl_epi16(vb, red), m5));
+    const __m128i v = _mm_or_si128(_mm_or_si128(blue, _mm_slli_epi16(green, 5)), _mm_sll_epi16(r, red));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 2), v);
+  }
+  MixFields16Scalar(out + i * 2, a + i * 2, b + i * 2, weights + i, pixels - i, redShift, greenBits);
+}
+
 void FadeBytesSse2(uint8_t* out, const uint8_t* a, const uint8_t* b, int bytes, int level) {
   const __m128i wa = _mm_set1_epi16(short(255 - level));
   const __m128i wb = _mm_set1_epi16(short(level));
@@ -331,6 +373,15 @@ void OpacityWeights(const uint8_t* alpha, int n, uint32_t opacityPlus, uint8_t* 
 #endif
   (void)sse2;
   OpacityWeightsScalar(alpha, n, opacityPlus, out);
+}
+
+void MixFields16(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint16_t* weights, int pixels, int redShift,
+                 int greenBits, bool sse2) {
+#if defined(__SSE2__)
+  if (sse2) return MixFields16Sse2(out, a, b, weights, pixels, redShift, greenBits);
+#endif
+  (void)sse2;
+  MixFields16Scalar(out, a, b, weights, pixels, redShift, greenBits);
 }
 
 void FadeBytes(uint8_t* out, const uint8_t* a, const uint8_t* b, int bytes, int level, bool sse2) {

@@ -25,6 +25,11 @@ void ExpandWeights(const uint8_t* weights, int pixels, int bytesPerPixel, uint8_
 // b+ the expanded opacity (0..256) and a+ the expanded alpha.
 void OpacityWeights(const uint8_t* alpha, int n, uint32_t opacityPlus, uint8_t* out, bool sse2);
 
+// The 16-bit blend of the SIMD variants: every field of out[i] = floor((a * (256 - w[i]) + b * w[i]) / 256),
+// w[i] in 0..256; the fields are blue 5 bits at 0, green `greenBits` at 5 and red 5 at `redShift`.
+void MixFields16(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint16_t* weights, int pixels, int redShift,
+                 int greenBits, bool sse2);
+
 // The cross-fade of the SIMD variant: floor((a * (255 - level) + b * level) / 256) for every byte.
 void FadeBytes(uint8_t* out, const uint8_t* a, const uint8_t* b, int bytes, int level, bool sse2);
 

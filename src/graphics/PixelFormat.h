@@ -42,6 +42,8 @@ struct FieldFormat {
   static constexpr int kBytes = 2;
   static constexpr bool kFields = true;
   static constexpr int kChannels = 3;
+  static constexpr int kRedShift = RedShift;
+  static constexpr int kGreenBits = GreenBits;
   static constexpr int kShift[3] = {0, 5, RedShift};
   static constexpr uint32_t kMax[3] = {31, (1u << GreenBits) - 1, 31};
   static constexpr uint32_t kKeyMask = 0xFFFF;

@@ -82,6 +82,7 @@ int CDirectDrawSurface::InnerAlphaBlt(int dx, int dy, int w, int h, CDirectDrawS
   if (!d.Ok() || !s.Ok() || !ClipBlit(dx, dy, w, h, dv.width, dv.height, sx, sy, sv.width, sv.height, &c)) return 1;
   const CAlphaPlane& alpha = src->GetAlphaPlane();
   std::vector<uint8_t> scratch;
+  std::vector<uint16_t> fieldWeights(size_t(c.w));
   return WithFormat(m_formatCode, 1, [&](auto fmt) {
     using F = decltype(fmt);
     for (int j = 0; j < c.h; ++j) {
@@ -89,7 +90,12 @@ int CDirectDrawSurface::InnerAlphaBlt(int dx, int dy, int w, int h, CDirectDrawS
       const uint8_t* sr = sv.Row(c.sy + j) + c.sx * F::kBytes;
       const uint8_t* ar = alpha.Row(c.sy + j) + c.sx;
       if constexpr (F::kFields) {
-        // Both variants: floor((s * a+ + d * (256 - a+)) / 256) per field.
+        // Both variants: floor((s * a+ + d * (256 - a+)) / 256) per field; the SIMD one eight at a time.
+        if (simd) {
+          for (int i = 0; i < c.w; ++i) fieldWeights[size_t(i)] = uint16_t(Expand(ar[i]));
+          kernels::MixFields16(dr, dr, sr, fieldWeights.data(), c.w, F::kRedShift, F::kGreenBits, UseSse2());
+          continue;
+        }
         for (int i = 0; i < c.w; ++i) {
           if (ar[i] == 0) continue;
           const uint32_t ap = Expand(ar[i]);
@@ -130,6 +136,7 @@ int CDirectDrawSurface::BitBltAlpha(int dx, int dy, int w, int h, CDirectDrawSur
   const CAlphaPlane& alpha = src->GetAlphaPlane();
   const uint32_t bp = Expand(uint32_t(Clamp255(opacity)));
   std::vector<uint8_t> weights(size_t(c.w)), scratch;
+  std::vector<uint16_t> fieldWeights(size_t(c.w));
   return WithFormat(m_formatCode, 1, [&](auto fmt) {
     using F = decltype(fmt);
     for (int j = 0; j < c.h; ++j) {
@@ -138,6 +145,11 @@ int CDirectDrawSurface::BitBltAlpha(int dx, int dy, int w, int h, CDirectDrawSur
       const uint8_t* ar = alpha.Row(c.sy + j) + c.sx;
       if constexpr (F::kFields) {
         // e = floor(b+ * a+ / 256), 0..256, in both variants.
+        if (simd) {
+          for (int i = 0; i < c.w; ++i) fieldWeights[size_t(i)] = uint16_t(bp * Expand(ar[i]) / 256);
+          kernels::MixFields16(dr, dr, sr, fieldWeights.data(), c.w, F::kRedShift, F::kGreenBits, UseSse2());
+          continue;
+        }
         for (int i = 0; i < c.w; ++i) {
           const uint32_t e = bp * Expand(ar[i]) / 256;
           if (e == 0) continue;

@@ -35,6 +35,7 @@ SurfaceRect CDirectDrawSurface::CrossFadeBlt(CDirectDrawSurface* first, int dx, 
   const bool simd = SimdEnabled();
   const uint32_t ug = uint32_t(g);
   const BlendTables& t = Tables();
+  const std::vector<uint16_t> levels(size_t(c.w), uint16_t(g));
   WithFormat(m_formatCode, 0, [&](auto fmt) {
     using F = decltype(fmt);
     // Weights of A and B per field in the 16-bit variants.
@@ -48,6 +49,10 @@ SurfaceRect CDirectDrawSurface::CrossFadeBlt(CDirectDrawSurface* first, int dx, 
       const uint8_t* ar = av.Row(c.dy + j) + c.dx * F::kBytes;
       const uint8_t* br = bv.Row(c.sy + j) + c.sx * F::kBytes;
       if constexpr (F::kFields) {
+        if (simd) {
+          kernels::MixFields16(dr, ar, br, levels.data(), c.w, F::kRedShift, F::kGreenBits, UseSse2());
+          continue;
+        }
         for (int i = 0; i < c.w; ++i)
           F::Store(dr + i * 2, MixFields<F>(F::Load(ar + i * 2), F::Load(br + i * 2), wa, wb));
       } else if (simd && F::kCode != kFormatDib) {
@@ -76,6 +81,7 @@ int CDirectDrawSurface::MaskBlend(CDirectDrawSurface* first, CDirectDrawSurface*
   const bool simd = SimdEnabled();
   const BlendTables& t = Tables();
   std::vector<uint8_t> scratch;
+  std::vector<uint16_t> fieldWeights(size_t(dv.width));
   return WithFormat(m_formatCode, 1, [&](auto fmt) {
     using F = decltype(fmt);
     for (int y = 0; y < dv.height; ++y) {
@@ -84,7 +90,12 @@ int CDirectDrawSurface::MaskBlend(CDirectDrawSurface* first, CDirectDrawSurface*
       const uint8_t* br = bv.Row(y);
       const uint8_t* mr = mask + size_t(y) * size_t(dv.width);
       if constexpr (F::kFields) {
-        // Both variants: floor((A * (256 - m+) + B * m+) / 256) per field.
+        // Both variants: floor((A * (256 - m+) + B * m+) / 256) per field; the SIMD one eight at a time.
+        if (simd) {
+          for (int x = 0; x < dv.width; ++x) fieldWeights[size_t(x)] = uint16_t(Expand(mr[x]));
+          kernels::MixFields16(dr, ar, br, fieldWeights.data(), dv.width, F::kRedShift, F::kGreenBits, UseSse2());
+          continue;
+        }
         for (int x = 0; x < dv.width; ++x) {
           const uint32_t mp = Expand(mr[x]);
           F::Store(dr + x * 2, MixFields<F>(F::Load(ar + x * 2), F::Load(br + x * 2), 256 - mp, mp));

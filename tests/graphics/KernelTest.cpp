@@ -1,6 +1,8 @@
 // The SSE2 kernels against their portable scalar form and the grouped mix written out byte by byte.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "graphics/BlendTables.h"
 #include "graphics/MixKernels.h"
 #include "graphics/PixelReference.h"
@@ -46,6 +48,30 @@ TEST(Kernels, GroupedMixMatchesTheByteDescription) {
         std::vector<uint8_t> out(a3.size());
         pixel::kernels::GroupMixBytes(out.data(), a3.data(), b3.data(), wb.data(), n * 3, false, sse2);
         ASSERT_EQ(FromBytes(888, out), Grouped(888, FromBytes(888, a3), FromBytes(888, b3), w)) << n;
+      }
+    }
+  }
+}
+
+TEST(Kernels, FieldMixOfTheSixteenBitFormats) {
+  std::mt19937 rng(8);
+  for (int n : {1, 7, 8, 9, 64, 101}) {
+    auto a = RandomBytes(rng, size_t(n) * 2), b = RandomBytes(rng, size_t(n) * 2);
+    std::vector<uint16_t> w(static_cast<size_t>(n));
+    for (auto& x : w) x = uint16_t(rng() % 257);
+    for (auto [format, redShift, greenBits] : {std::tuple{555, 10, 5}, std::tuple{565, 11, 6}}) {
+      if (format == 555)
+        for (size_t k = 1; k < a.size(); k += 2) a[k] &= 0x7F, b[k] &= 0x7F;
+      std::vector<uint8_t> sse(a.size()), portable(a.size());
+      pixel::kernels::MixFields16(sse.data(), a.data(), b.data(), w.data(), n, redShift, greenBits, true);
+      pixel::kernels::MixFields16(portable.data(), a.data(), b.data(), w.data(), n, redShift, greenBits, false);
+      ASSERT_EQ(sse, portable) << n;
+      const Row pa = FromBytes(format, a), pb = FromBytes(format, b), out = FromBytes(format, portable);
+      for (int i = 0; i < n; ++i) {
+        const uint32_t wi = w[size_t(i)];
+        ASSERT_EQ(out[size_t(i)],
+                  PerChannel(format, pa[size_t(i)], pb[size_t(i)],
+                             [wi](uint32_t x, uint32_t y, uint32_t) { return (x * (256 - wi) + y * wi) / 256; }));
       }
     }
   }
