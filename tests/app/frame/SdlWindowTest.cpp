@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -77,17 +78,25 @@ uint32_t PixelAt(const std::vector<uint8_t>& xrgb, int width, int x, int y) {
   return uint32_t(xrgb[at]) | uint32_t(xrgb[at + 1]) << 8 | uint32_t(xrgb[at + 2]) << 16;
 }
 
-}  // namespace
+constexpr int kSkipped = 77;
 
-TEST(SdlWindowTest, PresentedFramesOnARealWindow) {
+// The checks, run in a child process: SDL and the system libraries under it keep allocations until the
+// process ends, which the leak checker would report, and SDL's state stays out of the other tests.
+int RunOnPrivateServer() {
   PrivateXServer server;
-  if (server.Display().empty()) GTEST_SKIP() << "no X server could be started (is xvfb installed?)";
+  if (server.Display().empty()) {
+    std::fprintf(stderr, "no X server could be started (is xvfb installed?)\n");
+    return kSkipped;
+  }
   setenv("DISPLAY", server.Display().c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
   setenv("SDL_VIDEODRIVER", "x11", 1);
   std::string error;
   std::unique_ptr<platform::Backend> backend = platform::CreateSdlBackend(&error);
-  if (!backend) GTEST_SKIP() << "SDL could not open " << server.Display() << ": " << error;
+  if (!backend) {
+    std::fprintf(stderr, "SDL could not open %s: %s\n", server.Display().c_str(), error.c_str());
+    return kSkipped;
+  }
   platform::SetCurrentBackend(backend.get());
   platform::VirtualClock clock;
   SdlApp app(*backend, clock);
@@ -160,4 +169,23 @@ TEST(SdlWindowTest, PresentedFramesOnARealWindow) {
   };
   app.Init(1024, 768, 0x800, 0, 0, 1, 1360, 768);
   platform::SetCurrentBackend(nullptr);
+  return testing::Test::HasFailure() ? 1 : 0;
+}
+
+}  // namespace
+
+TEST(SdlWindowTest, PresentedFramesOnARealWindow) {
+  std::fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int result = RunOnPrivateServer();
+    std::fflush(nullptr);
+    _exit(result);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died: status " << status;
+  if (WEXITSTATUS(status) == kSkipped) GTEST_SKIP() << "no X server or no SDL video (see above)";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "failures are listed above";
 }
