@@ -3,6 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "app/DebugLog.h"
 #include "app/EngineClock.h"
@@ -15,6 +20,52 @@
 
 namespace {
 
+// XRGB words of every 16-bit pixel of a format, built on first use: one lookup a pixel.
+template <class F>
+const uint32_t* WideningTable() {
+  static const std::vector<uint32_t> table = [] {
+    std::vector<uint32_t> t(65536);
+    for (uint32_t p = 0; p < 65536; ++p) {
+      uint8_t bgr[3];
+      F::ToBgr(p, bgr);
+      t[p] = uint32_t(bgr[0]) | uint32_t(bgr[1]) << 8 | uint32_t(bgr[2]) << 16;
+    }
+    return t;
+  }();
+  return table.data();
+}
+
+// One row of n pixels of a format as XRGB words; the fourth byte of 8888 is not shown.
+template <class F>
+void RowToXrgb(const uint8_t* __restrict s, uint8_t* __restrict d, int n) {
+  int i = 0;
+  if constexpr (F::kCode == pixel::kFormat8888) {
+#if defined(__SSE2__)
+    const __m128i mask = _mm_set1_epi32(0x00FFFFFF);
+    for (; i + 4 <= n; i += 4)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4),
+                       _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4)), mask));
+#endif
+    for (; i < n; ++i) {
+      uint32_t v;
+      std::memcpy(&v, s + i * 4, 4);
+      v &= 0xFFFFFF;
+      std::memcpy(d + i * 4, &v, 4);
+    }
+  } else if constexpr (F::kBytes == 3) {
+    for (; i < n; ++i) {
+      uint32_t v = uint32_t(s[i * 3]) | uint32_t(s[i * 3 + 1]) << 8 | uint32_t(s[i * 3 + 2]) << 16;
+      std::memcpy(d + i * 4, &v, 4);
+    }
+  } else {
+    const uint32_t* table = WideningTable<F>();
+    for (; i < n; ++i) {
+      uint32_t v = table[F::Load(s + i * 2)];
+      std::memcpy(d + i * 4, &v, 4);
+    }
+  }
+}
+
 // Copies (sx, sy, w, h) of a surface to (dx, dy) of an XRGB picture of dw x dh, converting from the
 // surface's format and clipping to both. False when the surface has no pixels or an unknown format.
 bool CopyToXrgb(CDirectDrawSurface& src, int sx, int sy, int w, int h, uint8_t* dst, int dstPitch, int dw, int dh,
@@ -26,21 +77,9 @@ bool CopyToXrgb(CDirectDrawSurface& src, int sx, int sy, int w, int h, uint8_t* 
   const ptrdiff_t pitch = src.GetPitch();
   int ok = pixel::WithFormat(src.GetPixelFormat(), 0, [&](auto format) {
     using F = decltype(format);
-    for (int j = 0; j < c.h; ++j) {
-      const uint8_t* s = pixels + (c.sy + j) * pitch + c.sx * F::kBytes;
-      uint8_t* d = dst + static_cast<ptrdiff_t>(c.dy + j) * dstPitch + c.dx * 4;
-      if constexpr (F::kCode == pixel::kFormat8888) {
-        for (int i = 0; i < c.w; ++i) {
-          uint32_t v = F::Load(s + i * 4) & 0xFFFFFF;  // the fourth byte is not shown
-          std::memcpy(d + i * 4, &v, 4);
-        }
-      } else {
-        for (int i = 0; i < c.w; ++i) {
-          F::ToBgr(F::Load(s + i * F::kBytes), d + i * 4);
-          d[i * 4 + 3] = 0;
-        }
-      }
-    }
+    for (int j = 0; j < c.h; ++j)
+      RowToXrgb<F>(pixels + (c.sy + j) * pitch + c.sx * F::kBytes,
+                   dst + static_cast<ptrdiff_t>(c.dy + j) * dstPitch + c.dx * 4, c.w);
     return 1;
   });
   src.Unlock();
