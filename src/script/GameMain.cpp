@@ -138,9 +138,15 @@ void CGameMain::ApplySettings(const Settings& settings) {
   if (!trace.empty()) SetTraceFile(trace);
 }
 
-void CGameMain::ReportAt(int32_t offset, std::string_view message, std::string_view subject) {
+bool CGameMain::ReportAt(int32_t offset, std::string_view message, std::string_view subject, int32_t keyOffset) {
+  std::string key =
+      m_script.Name() + ":" + std::to_string(keyOffset >= 0 ? keyOffset : offset) + ":" + std::string(message);
+  if (m_reported.size() >= kMaxReports || !m_reported.insert(key).second) return false;
   std::string where = m_script.Name() + ":" + std::to_string(LineOf(offset)) + ": ";
   GameErrorLog().ReportDetail(where + std::string(message), subject);
+  if (m_reported.size() == kMaxReports)
+    GameErrorLog().Report(m_script.Name() + ": further script problems are not reported");
+  return true;
 }
 
 // ---- game lifecycle
@@ -170,6 +176,7 @@ void CGameMain::ResetForNewGame() {
   m_position = 0;
   m_tagStart = 0;
   m_loopReported = false;
+  m_reported.clear();
 }
 
 void CGameMain::CreateGameObjects() {
@@ -425,11 +432,10 @@ void CGameMain::StepLoop() {
     if (m_position >= m_script.Size()) return;
 
     if (!m_token.isTag) {
-      if (m_token.overflow) {
+      if (m_token.overflow &&
+          ReportAt(m_token.start, "text longer than 1023 bytes cut", CutSjis(m_token.View(), 40), m_token.next))
         platform::ShowMessageBox(m_token.View(), sjis(u8"スクリプトサイズオーバーフロー!!"),
                                  platform::MessageBoxIcon::Error);
-        ReportAt(m_token.start, "text longer than 1023 bytes cut", CutSjis(m_token.View(), 40));
-      }
       if (m_trace.IsOn()) m_trace.Text(m_script.Name(), LineOf(m_token.start), m_token.View());
       AppendText(m_token.View());
       continue;
@@ -768,6 +774,13 @@ int CGameMain::WebJump(std::string_view address) {
     ReportAtTag("WebJump: address refused", address);
     return StopCode::kContinue;
   }
+  uint32_t now = Now();
+  if (m_webJumped && now - m_lastWebJump < kWebJumpInterval) {
+    ReportAtTag("WebJump: ignored, another address was opened just now", canonical);
+    return StopCode::kContinue;
+  }
+  m_webJumped = true;
+  m_lastWebJump = now;
   if (!platform::OpenUrl(canonical)) ReportAtTag("WebJump: the address could not be opened", canonical);
   return StopCode::kContinue;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,10 @@ class CGameMain : public CTask {
   // program responsive and simply goes on in the next frame.
   static constexpr int kMaxTokensPerFrame = 10000;
   static constexpr int kMaxSceneTitle = 63;
+  // Distinct problems reported per game; a script with more is not worth more log lines.
+  static constexpr size_t kMaxReports = 1000;
+  // WebJump opens at most one address in this time: a loop cannot start the browser over and over.
+  static constexpr uint32_t kWebJumpInterval = 2000;
 
   CGameMain();
   ~CGameMain() override;
@@ -169,8 +174,13 @@ class CGameMain : public CTask {
   bool JumpTo(std::string_view file, std::string_view label, bool pushReturn);
   void Return();
   void ScriptChanged();
-  void ReportAt(int32_t offset, std::string_view message, std::string_view subject);
-  void ReportAtTag(std::string_view message, std::string_view subject) { ReportAt(m_tagStart, message, subject); }
+  // Each problem is reported once per place in a script, so a loop over bad data cannot flood the log.
+  // False when this one was reported before.
+  // keyOffset tells the place apart when offset may vary (a text chunk's first byte does).
+  bool ReportAt(int32_t offset, std::string_view message, std::string_view subject, int32_t keyOffset = -1);
+  bool ReportAtTag(std::string_view message, std::string_view subject) {
+    return ReportAt(m_tagStart, message, subject);
+  }
   static bool IsPageWaitTag(std::string_view tag);
   std::string StringOperand(std::string_view argument) const;
   void AppendText(std::string_view text);
@@ -230,5 +240,8 @@ class CGameMain : public CTask {
   CPageText m_pageText;
   CScriptTrace m_trace;
   bool m_loopReported = false;
+  std::set<std::string> m_reported;
+  bool m_webJumped = false;
+  uint32_t m_lastWebJump = 0;
   int m_tokenLimit = kMaxTokensPerFrame;
 };

@@ -366,6 +366,24 @@ TEST(GameMainRun, TokensPerFrameAreBounded) {
   EXPECT_EQ(world.Int("big"), CGameMain::kMaxTokensPerFrame);
 }
 
+TEST(GameMainRun, AProblemInALoopIsReportedOnce) {
+  World world({{"main.txt", "[l]\r\n<Jump nope>\r\n" + std::string(1100, 'x') + "<Inc big>\r\n<Jump l>\r\n"}});
+  world.Start();
+  world.Frame(3);
+  EXPECT_GT(world.Int("big"), 1000);
+  EXPECT_EQ(world.logs.errors.size(), 2u);  // the label and the long text, once each
+  EXPECT_EQ(world.logs.Boxes().size(), 1u);
+
+  // Past a thousand distinct problems the log says so once and stays quiet.
+  std::string many;
+  for (int i = 0; i < 1005; ++i) many += "<Rnd a, 2, 1>\r\n";
+  World noisy({{"main.txt", many}});
+  noisy.Start();
+  noisy.Frame();
+  ASSERT_EQ(noisy.logs.errors.size(), CGameMain::kMaxReports + 1);
+  EXPECT_EQ(noisy.logs.errors.back(), "main.txt: further script problems are not reported");
+}
+
 TEST(GameMainRun, TextOverflowShowsTheMessageBoxAndGoesOn) {
   World world({{"main.txt", std::string(1100, 'x') + "<KW>\r\n"}});
   world.Start();

@@ -75,6 +75,18 @@ TEST_F(WebJumpTest, GoodAddressReachesTheOpenerOnceInCanonicalForm) {
   EXPECT_EQ(Jump("[::1]:80/"), std::vector<std::string>{"http://[::1]:80/"});
 }
 
+TEST_F(WebJumpTest, ALoopCannotStartTheBrowserAgainAndAgain) {
+  World world({{"main.txt", "[l]\r\n<Inc big>\r\n<WebJump example.com>\r\n<Jump l>\r\n"}});
+  world.Start();
+  world.Frame();
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_GT(world.Int("big"), 100);
+  world.clock.Advance(CGameMain::kWebJumpInterval);
+  world.Frame();
+  EXPECT_EQ(opened.size(), 2u);
+  EXPECT_EQ(world.logs.errors.size(), 1u);  // the ignored ones, once for their place
+}
+
 TEST_F(WebJumpTest, CanonicalFormAcceptsOnlyHttpAndHttps) {
   std::string out;
   EXPECT_TRUE(platform::CanonicalWebAddress("HTTPS://Example.org", out));
