@@ -65,10 +65,12 @@ add_custom_command(OUTPUT ${picture_outputs}
 # The scripts are checked against the tables and pictures before anything is packed.
 file(CONFIGURE OUTPUT ${SAMPLE_GEN}/pictures.txt CONTENT "${picture_names}")
 file(GLOB eye_descriptions CONFIGURE_DEPENDS ${SAMPLE_SRC}/eye/*)
+file(GLOB sys_descriptions CONFIGURE_DEPENDS ${SAMPLE_SRC}/sys/*)
 add_custom_command(OUTPUT ${SAMPLE_GEN}/check.stamp
   COMMAND ${Python3_EXECUTABLE} ${SAMPLE_TOOLS}/check_scripts.py --src ${SAMPLE_SRC}
           --pictures ${SAMPLE_GEN}/pictures.txt --stamp ${SAMPLE_GEN}/check.stamp
-  DEPENDS ${SAMPLE_TOOLS}/check_scripts.py ${sample_text_sources} ${eye_descriptions} ${SAMPLE_GEN}/pictures.txt
+  DEPENDS ${SAMPLE_TOOLS}/check_scripts.py ${sample_text_sources} ${eye_descriptions} ${sys_descriptions}
+          ${SAMPLE_GEN}/pictures.txt
   COMMENT "Checking the sample scripts" VERBATIM)
 
 add_custom_command(OUTPUT ${SAMPLE_DATA}/nvx.ini
@@ -79,7 +81,7 @@ set(sample_outputs ${SAMPLE_DATA}/nvx.ini ${SAMPLE_GEN}/check.stamp)
 if(TARGET nvx-arc)
   # sample_pack(ARCHIVE FOLDER [--compress]): packs the files of one folder into ARCHIVE.arc.
   # The archives use the default keys of nvx-arc and the engine.
-  # A folder without files (sys for now) is packed as an empty folder: an archive of no entries.
+  # A folder without files is packed as an empty folder: an archive of no entries.
   function(sample_pack archive folder)
     set(out ${SAMPLE_DATA}/${archive}.arc)
     set(inputs ${sample_${folder}_files})
@@ -96,8 +98,23 @@ if(TARGET nvx-arc)
   endfunction()
   sample_pack(msg msg --compress)
   sample_pack(dat dat)
-  # The screen definitions (.lib) will live here; nvx-arc picks the system key for sys.arc.
+  # Definition files: each src/sys/NAME.csv is converted to Shift_JIS and scrambled into NAME.lib, the
+  # form the engine reads from sys.arc (nvx-arc picks the system key for that archive).
   set(sample_sys_files)
+  file(GLOB sys_sources CONFIGURE_DEPENDS ${SAMPLE_SRC}/sys/*.csv)
+  list(SORT sys_sources)
+  foreach(src ${sys_sources})
+    get_filename_component(stem ${src} NAME_WE)
+    set(plain ${SAMPLE_GEN}/sys-text/${stem}.csv)
+    set(out ${SAMPLE_GEN}/sys/${stem}.lib)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${Python3_EXECUTABLE} ${SAMPLE_TOOLS}/to_cp932.py ${src} ${plain}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${SAMPLE_GEN}/sys
+      COMMAND $<TARGET_FILE:nvx-arc> scramble ${plain} -o ${out} -q
+      DEPENDS ${src} ${SAMPLE_TOOLS}/to_cp932.py nvx-arc
+      COMMENT "Scrambling sample/src/sys/${stem}.csv into ${stem}.lib" VERBATIM)
+    list(APPEND sample_sys_files ${out})
+  endforeach()
   sample_pack(sys sys)
   sample_pack(bg bg --compress)
   sample_pack(std std --compress)

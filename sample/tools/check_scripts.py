@@ -108,6 +108,33 @@ def parse(path):
     return labels, tags, errors
 
 
+# The action names a key table may give a slot (an empty name: no action).
+ACTIONS = set("""
+決定 決定2 取消 ウィンドウ消去 フロー マップ オート スキップ スキップ２ セーブ ロード クイックセーブ
+クイックロード メニュー メニューを閉じる コンフィグ 履歴スクロール ログ 履歴上へ 履歴下へ タイトルへ戻る
+ゲーム終了 パニックボタン サーフェイスビュア サウンドビュア スクリプトビュア タスクビュア 直前選択肢へ
+画面変更 最小化 ボイス再生 リプレイ
+""".split())
+KEY_SLOTS = 36
+
+
+def check_key_table(path):
+    """The key table: a header, then one line per input slot, "label,action"; the label must not hold a
+    comma, since everything after the first one is the action's name."""
+    with open(path, encoding="utf-8") as f:
+        rows = f.read().splitlines()[1:]
+    errors = []
+    if len(rows) != KEY_SLOTS:
+        errors.append("%s: %d slot lines, want %d" % (path, len(rows), KEY_SLOTS))
+    for slot, row in enumerate(rows[:KEY_SLOTS]):
+        label, comma, action = row.partition(",")
+        if not comma:
+            errors.append("%s:%d: no comma (slot %d)" % (path, slot + 2, slot))
+        elif action and action not in ACTIONS:
+            errors.append("%s:%d: unknown action %r (slot %d)" % (path, slot + 2, action, slot))
+    return errors
+
+
 def read_csv_column(path, skip, column):
     with open(path, encoding="utf-8") as f:
         rows = f.read().splitlines()[skip:]
@@ -142,6 +169,10 @@ def main():
         for f in read_csv_column(os.path.join(dat, table), skip, column):
             if f.lower() not in pictures and not (optional and not f):
                 errors.append("%s: no picture %s" % (os.path.join(dat, table), f or "(empty)"))
+
+    key_table = os.path.join(args.src, "sys", "system2.csv")
+    if os.path.exists(key_table):
+        errors += check_key_table(key_table)
 
     scripts = {n.lower(): parse(os.path.join(msg, n)) for n in os.listdir(msg) if n.lower().endswith(".txt") and n.lower() != "ver.txt"}
     for sname, (labels, tags, errs) in sorted(scripts.items()):
