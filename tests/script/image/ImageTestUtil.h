@@ -90,13 +90,16 @@ class DataFolder {
   void AddData(const std::string& name, std::string_view bytes) {
     m_data.push_back({name, std::vector<uint8_t>(bytes.begin(), bytes.end())});
   }
+  void AddScript(const std::string& name, std::string_view bytes) {
+    m_scripts.push_back({name, std::vector<uint8_t>(bytes.begin(), bytes.end())});
+  }
   // Writes dat.arc from the data added so far and opens the archives.
   void OpenArchives() {
     std::string arc, error;
     ASSERT_TRUE(BuildArchive(m_data, 0, ArchiveKeySetting(), arc, &error)) << error;
     WriteFile("dat.arc", arc);
-    // Empty script and system archives keep the start-up quiet.
-    ASSERT_TRUE(BuildArchive({}, 0, ArchiveKeySetting(), arc, &error)) << error;
+    // Script and (empty) system archives keep the start-up quiet.
+    ASSERT_TRUE(BuildArchive(m_scripts, 0, ArchiveKeySetting(), arc, &error)) << error;
     WriteFile("msg.arc", arc);
     ASSERT_TRUE(BuildArchive({}, 0, SystemKeySetting(), arc, &error)) << error;
     WriteFile("sys.arc", arc);
@@ -111,6 +114,7 @@ class DataFolder {
   CFileSystem m_files;
   CGameErrorLog m_log;
   std::vector<ArchiveSource> m_data;
+  std::vector<ArchiveSource> m_scripts;
 };
 
 // Records waits; skip mode and a fixed random sequence on demand.
