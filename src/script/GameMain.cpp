@@ -177,6 +177,7 @@ void CGameMain::ResetForNewGame() {
   m_tagStart = 0;
   m_loopReported = false;
   m_reported.clear();
+  m_missingScripts.clear();
 }
 
 void CGameMain::CreateGameObjects() {
@@ -622,6 +623,16 @@ void CGameMain::ScriptChanged() {
   if (m_readFlags) m_readFlags->SetPosition(m_script.Name(), 0);
 }
 
+bool CGameMain::LoadOtherScript(ScriptSource& source, std::string_view name) {
+  // The archives do not change during a game: a file that could not be loaded is not asked for again,
+  // so a jump in a loop does not fill the log.
+  std::string key = platform::SjisLower(name);
+  if (m_missingScripts.count(key)) return false;
+  if (source.LoadScript(name)) return true;
+  m_missingScripts.insert(key);
+  return false;
+}
+
 bool CGameMain::JumpTo(std::string_view file, std::string_view label, bool pushReturn) {
   std::string fromScript = m_script.Name();
   int fromLine = m_trace.IsOn() ? LineOf(m_tagStart) : 0;
@@ -635,7 +646,7 @@ bool CGameMain::JumpTo(std::string_view file, std::string_view label, bool pushR
   if (otherFile) {
     // The other file becomes resident only when it holds the label: a failed jump leaves the story
     // where it was, in its own script.
-    if (candidate.LoadScript(file)) target = candidate.FindLabel(label);
+    if (LoadOtherScript(candidate, file)) target = candidate.FindLabel(label);
   } else {
     target = m_script.FindLabel(label);
   }
@@ -663,7 +674,7 @@ void CGameMain::Return() {
   std::string_view name(entry.script, strnlen(entry.script, sizeof entry.script));
   if (!name.empty() && !(m_script.IsLoaded() && platform::SjisEqualNoCase(name, m_script.Name()))) {
     ScriptSource caller;
-    if (!caller.LoadScript(name)) {
+    if (!LoadOtherScript(caller, name)) {
       ReportAtTag("Return: the calling script cannot be loaded", name);
       return;
     }

@@ -173,6 +173,7 @@ class CGameMain : public CTask {
   // label changes nothing and is logged; with pushReturn the point after the tag is kept for Return.
   bool JumpTo(std::string_view file, std::string_view label, bool pushReturn);
   void Return();
+  bool LoadOtherScript(ScriptSource& source, std::string_view name);
   void ScriptChanged();
   // Each problem is reported once per place in a script, so a loop over bad data cannot flood the log.
   // False when this one was reported before.
@@ -241,6 +242,7 @@ class CGameMain : public CTask {
   CScriptTrace m_trace;
   bool m_loopReported = false;
   std::set<std::string> m_reported;
+  std::set<std::string> m_missingScripts;
   bool m_webJumped = false;
   uint32_t m_lastWebJump = 0;
   int m_tokenLimit = kMaxTokensPerFrame;

@@ -367,11 +367,13 @@ TEST(GameMainRun, TokensPerFrameAreBounded) {
 }
 
 TEST(GameMainRun, AProblemInALoopIsReportedOnce) {
-  World world({{"main.txt", "[l]\r\n<Jump nope>\r\n" + std::string(1100, 'x') + "<Inc big>\r\n<Jump l>\r\n"}});
+  World world({{"main.txt", "[l]\r\n<Jump nope>\r\n<Jump none.txt, x>\r\n" + std::string(1100, 'x') +
+                                "<Inc big>\r\n<Jump l>\r\n"}});
   world.Start();
   world.Frame(3);
   EXPECT_GT(world.Int("big"), 1000);
-  EXPECT_EQ(world.logs.errors.size(), 2u);  // the label and the long text, once each
+  // The label, the missing file (from the file layer) and its label, and the long text, once each.
+  EXPECT_EQ(world.logs.errors.size(), 4u);
   EXPECT_EQ(world.logs.Boxes().size(), 1u);
 
   // Past a thousand distinct problems the log says so once and stays quiet.
