@@ -58,7 +58,7 @@ int CDirectDrawSurface::CreateMemory(int width, int height, uint32_t placement, 
 }
 
 int CDirectDrawSurface::Create(int width, int height, uint32_t placement, int formatCode) {
-  if (HasPixelMemory()) return 1;
+  if (m_surface || m_bits) return 1;
   if (formatCode == pixel::kFormatDib) {
     m_placement = placement;
     m_formatCode = pixel::kFormatDib;
@@ -78,7 +78,7 @@ int CDirectDrawSurface::Create(int width, int height, uint32_t placement) {
 }
 
 int CDirectDrawSurface::Load(const char* fileName, uint32_t placement, int formatCode, CArchive* archive) {
-  if (HasPixelMemory()) return 1;
+  if (m_surface || m_bits) return 1;
   if (!fileName) return 1;
   if (formatCode == pixel::kFormatDib) {
     m_placement = placement;
@@ -125,7 +125,7 @@ int CDirectDrawSurface::Load(const char* fileName, CArchive* archive) {
 }
 
 int CDirectDrawSurface::Attach(CSurfaceMemory* memory) {
-  if (!memory || HasPixelMemory()) return 1;
+  if (!memory || m_surface || m_bits) return 1;
   m_surface = memory;
   m_width = memory->Width();
   m_height = memory->Height();
@@ -174,7 +174,8 @@ void CDirectDrawSurface::Unlock() {
 }
 
 bool CDirectDrawSurface::HasPixelMemory() const {
-  return m_formatCode == pixel::kFormatDib ? m_bits != nullptr : m_surface != nullptr;
+  if (m_formatCode == pixel::kFormatDib) return m_bits != nullptr;
+  return m_surface != nullptr && m_surface->BytesPerPixel() == pixel::BytesPerPixel(m_formatCode);
 }
 
 int CDirectDrawSurface::GetWidth() const {
@@ -189,24 +190,28 @@ int CDirectDrawSurface::GetPitch() const {
   return m_formatCode != pixel::kFormatDib ? m_desc.pitch : m_pitch;
 }
 
-int CDirectDrawSurface::CopyToXrgb(uint8_t* dst, int dstPitch) {
+int CDirectDrawSurface::CopyToXrgb(uint8_t* dst, int dstPitch, const pixel::SurfaceRect* area) {
   if (!dst || !HasPixelMemory() || !pixel::IsKnownFormat(m_formatCode)) return 1;
+  pixel::Clip1 c;
+  const pixel::SurfaceRect whole{0, 0, GetWidth(), GetHeight()};
+  const pixel::SurfaceRect& r = area ? *area : whole;
+  if (!pixel::ClipToSurface(r.left, r.top, r.right - r.left, r.bottom - r.top, GetWidth(), GetHeight(), &c)) return 1;
   const uint8_t* pixels = Lock();
   int result = 1;
   if (pixels) {
-    int width = GetWidth(), height = GetHeight(), pitch = GetPitch();
+    const int pitch = GetPitch();
     result = pixel::WithFormat(m_formatCode, 1, [&](auto fmt) {
       using F = decltype(fmt);
-      for (int y = 0; y < height; ++y) {
-        const uint8_t* s = pixels + size_t(y) * size_t(pitch);
-        uint8_t* d = dst + size_t(y) * size_t(dstPitch);
+      for (int y = c.y; y < c.y + c.h; ++y) {
+        const uint8_t* s = pixels + size_t(y) * size_t(pitch) + size_t(c.x) * F::kBytes;
+        uint8_t* d = dst + size_t(y) * size_t(dstPitch) + size_t(c.x) * 4;
         if constexpr (F::kCode == pixel::kFormat8888) {
-          for (int x = 0; x < width; ++x) {
+          for (int x = 0; x < c.w; ++x) {
             uint32_t v = F::Load(s + x * 4) & 0xFFFFFF;
             std::memcpy(d + x * 4, &v, 4);
           }
         } else {
-          for (int x = 0; x < width; ++x) {
+          for (int x = 0; x < c.w; ++x) {
             F::ToBgr(F::Load(s + x * F::kBytes), d + x * 4);
             d[x * 4 + 3] = 0;
           }

@@ -68,6 +68,8 @@ class CDirectDrawSurface : public CDIB {
   // Address of pixel row 0 (rows GetPitch bytes apart), or null. Every Lock is matched by an Unlock.
   uint8_t* Lock();
   void Unlock();
+  // True when there are pixels laid out as the format code says (memory whose pixel size differs from
+  // the format's, as after SetPixelFormat or Attach of other memory, counts as none).
   bool HasPixelMemory() const;
   // Width, height and pitch of the surface memory; of the CDIB part in DIB mode.
   int GetWidth() const;
@@ -79,9 +81,11 @@ class CDirectDrawSurface : public CDIB {
   const SurfaceDesc& GetSurfaceDesc() const { return m_desc; }
   CSurfaceMemory* GetSurfaceMemory() const { return m_surface; }
 
-  // The whole picture as 32-bit 0x00RRGGBB words into `dst` (rows `dstPitch` bytes apart), widening
-  // 16-bit fields by repeating their top bits. 0, or 1 without pixels or for an unknown format.
-  int CopyToXrgb(uint8_t* dst, int dstPitch);
+  // The picture as 32-bit 0x00RRGGBB words into `dst` (rows `dstPitch` bytes apart, the same
+  // coordinates as the surface), widening 16-bit fields by repeating their top bits. Only `area` when
+  // given (clipped to the surface; the presenter passes the dirty rectangle). 0, or 1 without pixels,
+  // for an unknown format or an area outside the surface.
+  int CopyToXrgb(uint8_t* dst, int dstPitch, const pixel::SurfaceRect* area = nullptr);
 
   // ---- Bookkeeping ----
 

@@ -22,18 +22,20 @@ bool ClipSegment(int64_t& x0, int64_t& y0, int64_t& x1, int64_t& y1, int64_t xma
     if ((c0 | c1) == 0) return true;
     if (c0 & c1) return false;
     const int out = c0 ? c0 : c1;
+    // Products of two 32-bit differences need more than 64 bits.
+    using Wide = __int128;
     int64_t x, y;
     if (out & kTop) {
-      x = x0 + (x1 - x0) * (0 - y0) / (y1 - y0);
+      x = int64_t(x0 + Wide(x1 - x0) * (0 - y0) / (y1 - y0));
       y = 0;
     } else if (out & kBottom) {
-      x = x0 + (x1 - x0) * (ymax - y0) / (y1 - y0);
+      x = int64_t(x0 + Wide(x1 - x0) * (ymax - y0) / (y1 - y0));
       y = ymax;
     } else if (out & kLeft) {
-      y = y0 + (y1 - y0) * (0 - x0) / (x1 - x0);
+      y = int64_t(y0 + Wide(y1 - y0) * (0 - x0) / (x1 - x0));
       x = 0;
     } else {
-      y = y0 + (y1 - y0) * (xmax - x0) / (x1 - x0);
+      y = int64_t(y0 + Wide(y1 - y0) * (xmax - x0) / (x1 - x0));
       x = xmax;
     }
     if (out == c0) {

@@ -52,7 +52,7 @@ int CDirectDrawSurface::RotateWith(int kind, int dx, int dy, CDirectDrawSurface*
   } else {
     m = std::max(int64_t(zoom * w / 2048), int64_t(zoom * h / 2048));
   }
-  const int64_t r = int64_t(std::sqrt(double(m * m + m * m)));
+  const int64_t r = int64_t(std::sqrt(2.0 * double(m) * double(m)));
   const int64_t cx = int64_t(dx) + px, cy = int64_t(dy) + py;
   const int64_t x0 = std::max<int64_t>(cx - r, 0), x1 = std::min<int64_t>(cx + r, dv.width - 1);
   const int64_t y0 = std::max<int64_t>(cy - r, 0), y1 = std::min<int64_t>(cy + r, dv.height - 1);

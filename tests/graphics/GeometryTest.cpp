@@ -28,6 +28,7 @@ TEST(Line, BresenhamClippedBothEndsDrawn) {
       {-5, 2, 20, 2, {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}}},
       {-3, 1, -1, 6, {}},
       {2, -10, 2, -1, {}},
+      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x0) + "," + std::to_string(c.y0));
@@ -253,6 +254,8 @@ TEST(Rotate, QuarterTurnAndActualSize) {
       }
     EXPECT_EQ(flat->RotateBlt(2, 2, src.get(), 0, 0, 5, 5, 0, 3.9), 1);
     EXPECT_EQ(flat->RotateBlt(40, 2, src.get(), 0, 0, 5, 5, 0, 1024.0), 2);
+    // Sizes far beyond both surfaces only visit the destination.
+    EXPECT_EQ(flat->RotateBlt(-1000, -1000, src.get(), 0, 0, INT32_MAX, INT32_MAX, 100, 900000.0), 0);
     EXPECT_FALSE(flat->HasDirtyRect());
   }
 }

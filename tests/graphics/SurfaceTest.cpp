@@ -275,12 +275,23 @@ TEST(Surface, ConvertingCopies) {
     EXPECT_EQ(s->CopyFromDIB(other), 1);
     EXPECT_EQ(other.CopyFromSurface(*s), 1);
   }
-  // The fourth byte of 8888 never reaches the window.
-  auto s = MakeSurface(8888, 1, 1);
-  Set(*s, 0, 0, 0xAB102030);
-  uint32_t out = 0;
-  s->CopyToXrgb(reinterpret_cast<uint8_t*>(&out), 4);
-  EXPECT_EQ(out, 0x102030u);
+  // The fourth byte of 8888 never reaches the window; an area copies only its pixels.
+  auto s = MakeSurface(8888, 3, 2);
+  Set(*s, 1, 1, 0xAB102030);
+  Set(*s, 2, 1, 0x00445566);
+  uint32_t out[6] = {7, 7, 7, 7, 7, 7};
+  const pixel::SurfaceRect area{1, 1, 2, 5};
+  EXPECT_EQ(s->CopyToXrgb(reinterpret_cast<uint8_t*>(out), 12, &area), 0);
+  EXPECT_EQ(out[4], 0x102030u);
+  EXPECT_EQ(out[5], 7u);
+  EXPECT_EQ(out[3], 7u);
+  const pixel::SurfaceRect outside{3, 0, 5, 2};
+  EXPECT_EQ(s->CopyToXrgb(reinterpret_cast<uint8_t*>(out), 12, &outside), 1);
+  // Memory whose pixel size is not the format's is never drawn on.
+  s->SetPixelFormat(565);
+  EXPECT_FALSE(s->HasPixelMemory());
+  EXPECT_EQ(s->FillRect(0, 0, 3, 2, 255, 255, 255), 1);
+  EXPECT_EQ(s->Create(3, 2, DDSCAPS_SYSTEMMEMORY, 565), 1);
 }
 
 TEST(Clip, OneSurface) {
