@@ -51,6 +51,8 @@ const OptionInfo kOptions[] = {
     {"strict", "strict", false, "        exit with status 3 when the game error log got a line"},
     {"window-size", "window_size", true, "N   window size mode: 0 1024x768, 1 640x480, 2 800x600"},
     {"fullscreen", "fullscreen", false, "        start in full screen"},
+    {"display-format", "display_format", true,
+     "F with --headless: the display's pixel format, 555|565|888|8888 (0 stops)"},
     {"seed", "random_seed", true, "N       seed of the game's random numbers"},
     {"title", "title", true, "TEXT    the product title shown in the title bar"},
 };

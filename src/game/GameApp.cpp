@@ -180,6 +180,11 @@ void CGameApp::TakeScreenshot() {
 
 int CGameApp::MainLoop() {
   if (!StartupSequence()) return 0;
+  if (m_draw.BackBuffer().GetPixelFormat() == 0) {
+    platform::ShowMessageBox("ERROR", sjis(u8"DirectDrawに対応していません。"));
+    m_draw.SetFullScreen(0);
+    return 0;
+  }
   InitialiseGameState();
   LoadDataVersion();
   StartFirstScreen();
