@@ -109,6 +109,10 @@ const ImageTables& GetImageTables() {
   return Tables();
 }
 
+CEventCgList& GameEventCgs() {
+  return Tables().eventCgs ? *Tables().eventCgs : Own().eventCgs;
+}
+
 CImageObjects& GameImageObjects(CGameMain& game) {
   return StateOf(game).images;
 }

@@ -23,6 +23,9 @@ struct ImageTables {
 void SetImageTables(const ImageTables& tables);
 // The tables in use (after the first game start every entry is set).
 const ImageTables& GetImageTables();
+// The event CG list and its CG-seen flags, for the option file and the extras: the application's when it
+// has set one, else the list the first game start loads.
+CEventCgList& GameEventCgs();
 
 // The image objects of `game` (created on first use, bound to its animating flag and letterbox).
 CImageObjects& GameImageObjects(CGameMain& game);
