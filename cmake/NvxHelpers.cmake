@@ -25,6 +25,10 @@ function(nvx_test name dir)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # A runtime folder of its own, so that the single-instance locks of games started by different
+  # test programs running at the same time do not meet.
+  set(runtime ${CMAKE_BINARY_DIR}/tests/run/${name})
+  file(MAKE_DIRECTORY ${runtime})
   set_tests_properties(${name} PROPERTIES LABELS unit TIMEOUT 600
-    ENVIRONMENT "NVX_SOURCE_DIR=${PROJECT_SOURCE_DIR};NVX_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    ENVIRONMENT "NVX_SOURCE_DIR=${PROJECT_SOURCE_DIR};NVX_BUILD_DIR=${CMAKE_BINARY_DIR};XDG_RUNTIME_DIR=${runtime}")
 endfunction()
