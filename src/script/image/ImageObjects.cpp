@@ -210,10 +210,33 @@ void CImageObjects::RecomposeCache() {
   m_cache.ClearDirtyRect();
 }
 
+bool CImageObjects::CoversScreen(ImageObject& object) {
+  CObjectSurface& surface = *object.surface;
+  if (!object.visible || object.fade.active || object.drawMode != kDrawPicture || surface.m_scale != 100 ||
+      surface.Scroll().on)
+    return false;
+  CDirectDrawSurface& picture = object.effectsOn ? surface.Effect() : surface.Picture();
+  if (!picture.HasPixelMemory()) return false;
+  int x = object.x + object.shakeX, y = object.y + object.shakeY;
+  if (x > 0 || y > 0 || int64_t(x) + picture.GetWidth() < kScreenWidth ||
+      int64_t(y) + picture.GetHeight() < kScreenHeight)
+    return false;
+  return !HasAlphaChannel(picture) || IsFullyOpaque(picture);
+}
+
 void CImageObjects::Compose(CDirectDrawSurface& target, bool overMovie) {
   // Black underneath: without a full-screen background the last frame (and what was drawn over it)
-  // would otherwise show through.
-  if (!overMovie) target.FillRect(0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
+  // would otherwise show through. An opaque background drawn first hides it anyway.
+  if (!overMovie) {
+    bool covered = false;
+    for (int n : m_drawOrder) {
+      ImageObject& object = m_objects[size_t(n)];
+      if (!object.visible && !object.fade.active) continue;
+      covered = CoversScreen(object);
+      break;
+    }
+    if (!covered) target.FillRect(0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
+  }
   for (size_t p = 0; p < m_drawOrder.size(); ++p) {
     DrawObject(target, m_objects[size_t(m_drawOrder[p])]);
     if (p == 0) letterbox::Draw(target, *m_letterboxLevel);

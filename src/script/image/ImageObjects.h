@@ -103,6 +103,8 @@ class CImageObjects {
 
  private:
   void EnsureCache(int formatCode);
+  // The object will be drawn over the whole screen with opaque pixels only.
+  static bool CoversScreen(ImageObject& object);
 
   ImageHost m_defaultHost;
   ImageHost* m_host;

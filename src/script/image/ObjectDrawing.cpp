@@ -1,6 +1,8 @@
 // The drawing rule by scale and opacity, and the scrolling copies.
 #include "script/image/ObjectDrawing.h"
 
+#include <cstring>
+
 #include "graphics/DirectDrawSurface.h"
 #include "script/image/Scroll.h"
 
@@ -9,10 +11,6 @@ namespace {
 int TopLeftAlpha(const CDirectDrawSurface& picture) {
   const uint8_t* row = picture.GetAlphaPlane().Row(0);
   return row ? row[0] : 255;
-}
-
-bool HasAlphaChannel(const CDirectDrawSurface& picture) {
-  return picture.HasAlpha() && picture.GetAlphaPlane().HasStorage();
 }
 
 void DrawScrolling(CDirectDrawSurface& target, CDirectDrawSurface& picture, int x, int y, int opacity,
@@ -36,6 +34,26 @@ void DrawScrolling(CDirectDrawSurface& target, CDirectDrawSurface& picture, int 
 }
 
 }  // namespace
+
+bool HasAlphaChannel(const CDirectDrawSurface& picture) {
+  return picture.HasAlpha() && picture.GetAlphaPlane().HasStorage();
+}
+
+bool IsFullyOpaque(const CDirectDrawSurface& picture) {
+  const CAlphaPlane& plane = picture.GetAlphaPlane();
+  if (!plane.HasStorage()) return false;
+  // The rows follow one another: one pass over width x height bytes, eight at a time.
+  const uint8_t* p = plane.Data();
+  size_t n = size_t(plane.Width()) * size_t(plane.Height()), i = 0;
+  uint64_t all = ~uint64_t(0);
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    all &= word;
+  }
+  for (; i < n; ++i) all &= 0xFFFFFFFFFFFFFF00u | p[i];
+  return all == ~uint64_t(0);
+}
 
 DrawRule ChooseDrawRule(int scale, int opacity, bool hasAlpha, int topLeftAlpha, bool scrolling) {
   if (scale <= 0) return DrawRule::kNothing;

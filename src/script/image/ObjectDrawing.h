@@ -14,6 +14,11 @@ enum class DrawRule {
   kStretch,        // StretchBlt
 };
 
+// The picture blends by its own alpha plane (loaded pictures always have one).
+bool HasAlphaChannel(const CDirectDrawSurface& picture);
+// Every alpha byte is 255.
+bool IsFullyOpaque(const CDirectDrawSurface& picture);
+
 DrawRule ChooseDrawRule(int scale, int opacity, bool hasAlpha, int topLeftAlpha, bool scrolling);
 
 // Draws `picture` with its top-left at (x, y) by the rule (scale in percent, opacity 0..255). A scrolling

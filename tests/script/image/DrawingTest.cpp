@@ -227,3 +227,30 @@ TEST(EffectCopyTest, ColourSwitchesAndParts) {
   RunTag(images, u8"<ImageMono 1, ON>");
   EXPECT_EQ(effect.GetAlphaPlane().Row(5)[5], 255);
 }
+
+TEST(ComposeTest, NothingOfThePreviousFrameShowsThrough) {
+  TestHost host;
+  CImageObjects images(&host);
+  images.Create(2);
+  ImageObject& bg = *images.Object(0);
+  MakeSurface(bg.surface->Picture(), 1024, 768, {10, 20, 30, 255});
+  bg.visible = 1;
+  CDirectDrawSurface frame;
+  struct Case {
+    int x, hole;
+    uint32_t atHole, atEdge;
+  };
+  const Case cases[] = {
+      {0, 0, Rgb(10, 20, 30), Rgb(10, 20, 30)},  // opaque and covering: drawn over the old frame
+      {0, 1, 0, Rgb(10, 20, 30)},                // a transparent pixel shows black, not the old frame
+      {1, 0, Rgb(10, 20, 30), 0},                // a column left uncovered is black
+  };
+  for (const Case& c : cases) {
+    MakeSurface(frame, 1024, 768, {255, 255, 255, 255});
+    bg.x = c.x;
+    bg.surface->Picture().GetAlphaPlane().Row(100)[100] = c.hole ? 0 : 255;
+    images.Compose(frame);
+    EXPECT_EQ(PixelAt(frame, 100 + c.x, 100), c.atHole) << c.x << c.hole;
+    EXPECT_EQ(PixelAt(frame, 0, 0), c.atEdge) << c.x << c.hole;
+  }
+}
