@@ -8,6 +8,7 @@
 #include "game/Screenshot.h"
 #include "platform/Sjis.h"
 #include "resource/Keys.h"
+#include "script/image/GameImages.h"
 
 CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const GamePaths& paths)
     : CNVXApp(backend, clock), m_paths(paths) {
@@ -107,7 +108,9 @@ int CGameApp::StartupSequence() {
   if (!m_inputActions.LoadKeyTableFile("system2.lib"))
     platform::ShowMessageBox("ERROR", sjis(u8"system2.lib がありません。"));
   m_imageAliases.Load(m_files, CImageAliasTable::DefaultFileName());
+  m_eventCgs.Load(CEventCgList::DefaultFileName());
   m_animePreload.Load(sjis(u8"先読みアニメリスト.csv").c_str());
+  SetImageTables({&m_imageAliases, &m_animePreload, &m_eventCgs});
   m_quitRequested = 0;
   m_draw.SetFrameRate(30);
   m_tasks.Sweep();

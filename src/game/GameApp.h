@@ -19,6 +19,7 @@
 #include "platform/InstanceLock.h"
 #include "resource/FileSystem.h"
 #include "script/GameMain.h"
+#include "script/image/EventCgList.h"
 #include "script/VariableStore.h"
 
 // Where the game reads and writes, decided by the command line before the application starts.
@@ -62,6 +63,7 @@ class CGameApp : public CNVXApp {
   VariableStore& Variables() { return m_variables; }
   const CImageAliasTable& ImageAliases() const { return m_imageAliases; }
   CAnimePreloadList& AnimePreload() { return m_animePreload; }
+  CEventCgList& EventCgs() { return m_eventCgs; }
 
  private:
   int StartupSequence();
@@ -93,6 +95,7 @@ class CGameApp : public CNVXApp {
   VariableStore m_variables;
   CImageAliasTable m_imageAliases;
   CAnimePreloadList m_animePreload;
+  CEventCgList m_eventCgs;
   CShell m_shell{*this};
   CGameMain m_gameMain;
 };
