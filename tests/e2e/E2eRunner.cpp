@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,17 +42,18 @@ constexpr int kSmallDifference = 16;
 const char kUsageText[] =
     "usage: nvx-e2e --nvx PROGRAM --data DIR --golden DIR --out DIR --frames N --check F1,F2,...\n"
     "               [--input FILE] [--config FILE] [--seed N] [--expect-frames N] [--update]\n"
-    "               [-- MORE-PROGRAM-OPTIONS]\n"
+    "               [--timeout SECONDS] [-- MORE-PROGRAM-OPTIONS]\n"
     "\n"
     "Runs PROGRAM --headless --strict on the game in DIR for N frames (with the input script FILE), dumps\n"
     "the frames F1,F2,... into --out and compares each with frame-NNNNNN.png in --golden, exactly. The run\n"
     "must exit 0 and print nothing but its closing line. On a mismatch the actual frame and a difference\n"
     "picture stay in --out. --expect-frames: the run must end after exactly this many frames (the game\n"
-    "quit by itself). --update: write the frames into --golden instead of comparing.\n";
+    "quit by itself). --update: write the frames into --golden instead of comparing. --timeout: stop a\n"
+    "run that takes longer (default 300 seconds).\n";
 
 struct Options {
   std::string nvx, data, golden, out, input, config, seed = "1";
-  uint64_t frames = 0;
+  uint64_t frames = 0, timeout = 300;
   std::vector<uint64_t> check;
   std::optional<uint64_t> expectFrames;
   bool update = false;
@@ -100,6 +104,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       *text->second = value;
     } else if (arg == "--frames") {
       ok = ParseNumber(value, o.frames) && o.frames > 0;
+    } else if (arg == "--timeout") {
+      ok = ParseNumber(value, o.timeout) && o.timeout > 0;
     } else if (arg == "--check") {
       ok = ParseList(value, o.check);
     } else if (arg == "--expect-frames") {
@@ -128,8 +134,9 @@ std::string FrameName(uint64_t frame, const char* suffix = "") {
 }
 
 // Runs the program with standard output and error going to `log`; the exit status, or -1 when it could
-// not be started or did not exit normally (a crash: the signal is in *signal).
-int RunProgram(const std::vector<std::string>& args, const fs::path& log, const fs::path& runtimeDir, int* signal) {
+// not be started, did not exit normally (a crash: the signal is in *signal) or ran out of time.
+int RunProgram(const std::vector<std::string>& args, const fs::path& log, const fs::path& runtimeDir,
+               uint64_t timeoutSeconds, int* signal, bool* timedOut) {
   std::vector<std::string> envStrings;
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0) envStrings.emplace_back(*e);
@@ -155,9 +162,21 @@ int RunProgram(const std::vector<std::string>& args, const fs::path& log, const 
     std::fprintf(stderr, "nvx-e2e: cannot start %s: %s\n", argv[0], std::strerror(rc));
     return -1;
   }
+  // A hung game is stopped here rather than left behind when the test driver gives up on this runner.
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  for (;;) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) return -1;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      *timedOut = true;
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status) && signal) *signal = WTERMSIG(status);
   return -1;
@@ -311,7 +330,8 @@ int main(int argc, char** argv) {
 
   const fs::path logPath = out / "nvx.log";
   int signal = 0;
-  int status = RunProgram(args, logPath, runtime, &signal);
+  bool timedOut = false;
+  int status = RunProgram(args, logPath, runtime, o.timeout, &signal, &timedOut);
   std::string log;
   platform::ReadWholeFile(logPath, log);
   std::string command;
@@ -320,7 +340,9 @@ int main(int argc, char** argv) {
 
   bool passed = true;
   if (status != 0) {
-    if (status == 3)
+    if (timedOut)
+      std::printf("FAIL: nvx did not finish within %llu seconds:\n", static_cast<unsigned long long>(o.timeout));
+    else if (status == 3)
       std::printf("FAIL: the game error log got lines during the run (exit status 3):\n");
     else if (status < 0 && signal)
       std::printf("FAIL: nvx was killed by signal %d (%s):\n", signal, strsignal(signal));
