@@ -77,12 +77,15 @@ intptr_t CGameApp::OnWindowMessage(platform::Window*, uint32_t message, uintptr_
     case WM_ERASEBKGND:
       return 1;
     default:
-      (void)lParam;
       return 0;
   }
 }
 
 int CGameApp::RequestQuit() {
+  if (m_gameMain.IsRunning()) {
+    m_gameMain.SetAuto(0);
+    m_gameMain.SetSkip(0);
+  }
   m_quitRequested = 1;
   // Until the yes/no dialog exists, the question is answered as with confirmations switched off.
   m_quitAnswer = 1;
