@@ -4,38 +4,38 @@
 #include "game/GameApp.h"
 
 // ---- State ----
-// The yes/no dialog, the interpreter and the system buttons answer these once they exist; until then
-// there is no story running, so the in-game actions do nothing.
+// The interpreter answers from its own state; the yes/no dialog and the system buttons answer once they
+// exist.
 
 bool CGameActions::YesNoDialogActive() {
   return false;
 }
 bool CGameActions::GameMainRunning() {
-  return false;
+  return m_app.GameMain().IsRunning();
 }
 bool CGameActions::InGame() {
-  return false;
+  return m_app.GameMain().IsRunning();
 }
 int CGameActions::SceneType() {
-  return 0;
+  return m_app.GameMain().m_sceneType;
 }
 bool CGameActions::DemoReturnActive() {
-  return false;
+  return m_app.GameMain().m_demoReturn.active != 0;
 }
 bool CGameActions::ShortcutsSwitchedOff() {
-  return false;
+  return m_app.GameMain().m_shortcutsOff != 0;
 }
 bool CGameActions::SystemButtonUnderPointer() {
   return false;
 }
 bool CGameActions::MessageWindowHidden() {
-  return false;
+  return m_app.GameMain().m_windowHidden != 0;
 }
 bool CGameActions::ChoiceShown() {
-  return false;
+  return m_app.GameMain().m_choiceOpen != 0;
 }
 int CGameActions::SceneModeVariable() {
-  return 0;
+  return m_app.Variables().GetInt("g_scene_mode");
 }
 // The settings record's defaults until the option file is read.
 int CGameActions::HoldToSkipSetting() {
@@ -50,19 +50,38 @@ bool CGameActions::IsFullScreen() {
 
 // ---- Interpreter ----
 
+bool CGameActions::SkipMode() {
+  return m_app.GameMain().m_skipOn != 0;
+}
+bool CGameActions::AutoMode() {
+  return m_app.GameMain().m_autoOn != 0;
+}
 void CGameActions::SetSkipMode(bool on) {
-  m_skip = on;
+  m_app.GameMain().SetSkip(on ? 1 : 0);
 }
 void CGameActions::SetAutoMode(bool on) {
-  m_auto = on;
+  m_app.GameMain().SetAuto(on ? 1 : 0);
 }
-void CGameActions::InterpreterClick() {}
+void CGameActions::InterpreterClick() {
+  m_app.GameMain().Decide(0);
+}
+// The right-click function belongs to the message windows and the screens it opens.
 void CGameActions::InterpreterCancel() {}
-void CGameActions::ShowMessageWindow() {}
-void CGameActions::HideMessageWindow() {}
-void CGameActions::EndDemo() {}
-void CGameActions::ReturnToTitle() {}
-void CGameActions::SetSceneType(int) {}
+void CGameActions::ShowMessageWindow() {
+  if (m_app.GameMain().m_windowHidden) m_app.GameMain().ToggleWindowHidden();
+}
+void CGameActions::HideMessageWindow() {
+  if (!m_app.GameMain().m_windowHidden) m_app.GameMain().ToggleWindowHidden();
+}
+void CGameActions::EndDemo() {
+  m_app.GameMain().DemoEnd();
+}
+void CGameActions::ReturnToTitle() {
+  m_app.GameMain().ReturnToTitle();
+}
+void CGameActions::SetSceneType(int sceneType) {
+  m_app.GameMain().SetSceneType(sceneType);
+}
 void CGameActions::ReplayVoices() {}
 
 // ---- Screens and saves ----

@@ -23,8 +23,8 @@ class CGameActions : public IActionTargets {
   int SceneModeVariable() override;
   int HoldToSkipSetting() override;
   int WheelSetting() override;
-  bool SkipMode() override { return m_skip; }
-  bool AutoMode() override { return m_auto; }
+  bool SkipMode() override;
+  bool AutoMode() override;
   bool IsFullScreen() override;
 
   void SetSkipMode(bool on) override;
@@ -56,7 +56,4 @@ class CGameActions : public IActionTargets {
 
  private:
   CGameApp& m_app;
-  // Skip and auto are the interpreter's; until it exists they are kept here.
-  bool m_skip = false;
-  bool m_auto = false;
 };

@@ -91,6 +91,8 @@ class CGameMain : public CTask {
   void Decide(int kind);
   // A left-button press: also stops skip and auto.
   void PressButton();
+  // Hides the message windows, or shows them when hidden.
+  void ToggleWindowHidden();
   void Advance();
   void SetTimedWait(uint32_t ms);
   void SetSceneType(int type);
@@ -214,7 +216,6 @@ class CGameMain : public CTask {
   int WindowCommand(Command command, const ParsedTag& tag);
   void WindowStartGame();
   void WindowEndGame();
-  void ToggleWindowHidden();
   void ResumeMessageDisplay();
   void LoadFace();
 
