@@ -48,7 +48,8 @@ const OptionInfo kOptions[] = {
     {"input", "input", true, "FILE    with --headless: input script (clicks, keys at given frames)"},
     {"dump", "dump", true, "DIR     with --headless: folder for dumped frames"},
     {"dump-at", "dump_at", true, "LIST    with --headless: frame numbers to dump (F1,F2,...)"},
-    {"strict", "strict", false, "        exit with status 3 when the game error log got a line"},
+    {"strict", "strict", false,
+     "        exit with status 3 when the game error log got a line or a message box was shown"},
     {"window-size", "window_size", true, "N   window size mode: 0 1024x768, 1 640x480, 2 800x600"},
     {"fullscreen", "fullscreen", false, "        start in full screen"},
     {"display-format", "display_format", true,
@@ -242,6 +243,8 @@ int main(int argc, char** argv) {
                    static_cast<unsigned long long>(app.FrameCount()), errorLines.size());
   }
   if (status == 0 && dumpFailures) status = 1;
-  if (status == 0 && settings.GetBool("strict") && !errorLines.empty()) return 3;
+  // A message box in a headless run (a missing key table, say) is as much a fault as a log line.
+  if (status == 0 && settings.GetBool("strict") && (!errorLines.empty() || !headlessBackend.shownBoxes.empty()))
+    return 3;
   return status;
 }
