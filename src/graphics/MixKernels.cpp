@@ -103,6 +103,39 @@ void BilinearDownScalar(uint8_t* out, const uint8_t* top, const uint8_t* bottom,
   for (int k = 0; k < bytes; ++k) out[k] = uint8_t(P[top[k] * 256 + nf] + P[bottom[k] * 256 + f]);
 }
 
+void TableBlend8888Scalar(uint8_t* d, const uint8_t* s, const uint8_t* w, int pixels) {
+  const BlendTables& t = Tables();
+  for (int i = 0; i < pixels; ++i) {
+    const uint32_t a = w[i];
+    if (a == 0) continue;
+    if (a == 255) {
+      std::memcpy(d + i * 4, s + i * 4, 4);
+      continue;
+    }
+    for (int k = i * 4; k < i * 4 + 4; ++k) d[k] = TableBlend(t, s[k], d[k], a);
+  }
+}
+
+void ScreenWeighted8888Scalar(uint8_t* d, const uint8_t* s, const uint8_t* w, int pixels) {
+  const uint8_t* P = Tables().product;
+  for (int i = 0; i < pixels; ++i) {
+    const uint32_t e = w[i];
+    if (e == 0) continue;
+    for (int k = i * 4; k < i * 4 + 4; ++k) d[k] = uint8_t(d[k] + P[s[k] * 256 + e] * (255u - d[k]) / 256);
+  }
+}
+
+void KeepWeightsScalar(uint8_t* out, const uint8_t* w, const uint8_t* keep, int n) {
+  for (int i = 0; i < n; ++i) out[i] = keep[i] ? w[i] : 0;
+}
+
+void AddSaturatedScalar(uint8_t* d, const uint8_t* w, int n) {
+  for (int i = 0; i < n; ++i) {
+    const uint32_t v = uint32_t(d[i]) + w[i];
+    d[i] = uint8_t(v > 255 ? 255 : v);
+  }
+}
+
 #if defined(__SSE2__)
 
 const __m128i kZero = _mm_setzero_si128();
@@ -339,6 +372,74 @@ void BilinearDownSse2(uint8_t* out, const uint8_t* top, const uint8_t* bottom, i
   BilinearDownScalar(out + k, top + k, bottom + k, fy, bytes - k);
 }
 
+void TableBlend8888Sse2(uint8_t* d, const uint8_t* s, const uint8_t* w, int pixels) {
+  int i = 0;
+  for (; i + 4 <= pixels; i += 4) {
+    const uint32_t w4 = Load4(w + i);
+    if (w4 == 0) continue;
+    uint8_t* dp = d + i * 4;
+    const uint8_t* sp = s + i * 4;
+    if (w4 == 0xFFFFFFFFu) {
+      std::memcpy(dp, sp, 16);
+      continue;
+    }
+    // P[s][w] + d - P[d][w], every term exact in 16-bit lanes.
+    const __m128i vd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
+    const __m128i vs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
+    const __m128i vw = SpreadWeights(w4);
+    const __m128i dl = _mm_unpacklo_epi8(vd, kZero), dh = _mm_unpackhi_epi8(vd, kZero);
+    const __m128i wl = _mm_unpacklo_epi8(vw, kZero), wh = _mm_unpackhi_epi8(vw, kZero);
+    const __m128i lo =
+        _mm_add_epi16(ProductLanes(_mm_unpacklo_epi8(vs, kZero), wl), _mm_sub_epi16(dl, ProductLanes(dl, wl)));
+    const __m128i hi =
+        _mm_add_epi16(ProductLanes(_mm_unpackhi_epi8(vs, kZero), wh), _mm_sub_epi16(dh, ProductLanes(dh, wh)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), _mm_packus_epi16(lo, hi));
+  }
+  TableBlend8888Scalar(d + i * 4, s + i * 4, w + i, pixels - i);
+}
+
+void ScreenWeighted8888Sse2(uint8_t* d, const uint8_t* s, const uint8_t* w, int pixels) {
+  const __m128i c255 = _mm_set1_epi16(255);
+  int i = 0;
+  for (; i + 4 <= pixels; i += 4) {
+    const uint32_t w4 = Load4(w + i);
+    if (w4 == 0) continue;
+    uint8_t* dp = d + i * 4;
+    const __m128i vd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
+    const __m128i vs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
+    const __m128i vw = SpreadWeights(w4);
+    // The weighted colour times (255 - d) stays below 2^16.
+    auto screen = [&](__m128i dl, __m128i sl, __m128i wl) {
+      const __m128i weighted = ProductLanes(sl, wl);
+      return _mm_add_epi16(dl, _mm_srli_epi16(_mm_mullo_epi16(weighted, _mm_sub_epi16(c255, dl)), 8));
+    };
+    const __m128i lo = screen(_mm_unpacklo_epi8(vd, kZero), _mm_unpacklo_epi8(vs, kZero), _mm_unpacklo_epi8(vw, kZero));
+    const __m128i hi = screen(_mm_unpackhi_epi8(vd, kZero), _mm_unpackhi_epi8(vs, kZero), _mm_unpackhi_epi8(vw, kZero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), _mm_packus_epi16(lo, hi));
+  }
+  ScreenWeighted8888Scalar(d + i * 4, s + i * 4, w + i, pixels - i);
+}
+
+void KeepWeightsSse2(uint8_t* out, const uint8_t* w, const uint8_t* keep, int n) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep + i));
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_andnot_si128(_mm_cmpeq_epi8(k, kZero), v));
+  }
+  KeepWeightsScalar(out + i, w + i, keep + i, n - i);
+}
+
+void AddSaturatedSse2(uint8_t* d, const uint8_t* w, int n) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_adds_epu8(a, b));
+  }
+  AddSaturatedScalar(d + i, w + i, n - i);
+}
+
 #endif
 
 }  // namespace
@@ -417,6 +518,38 @@ void BilinearDown(uint8_t* out, const uint8_t* top, const uint8_t* bottom, int f
 #endif
   (void)sse2;
   BilinearDownScalar(out, top, bottom, fy, bytes);
+}
+
+void TableBlend8888(uint8_t* d, const uint8_t* s, const uint8_t* weights, int pixels, bool sse2) {
+#if defined(__SSE2__)
+  if (sse2) return TableBlend8888Sse2(d, s, weights, pixels);
+#endif
+  (void)sse2;
+  TableBlend8888Scalar(d, s, weights, pixels);
+}
+
+void ScreenWeighted8888(uint8_t* d, const uint8_t* s, const uint8_t* weights, int pixels, bool sse2) {
+#if defined(__SSE2__)
+  if (sse2) return ScreenWeighted8888Sse2(d, s, weights, pixels);
+#endif
+  (void)sse2;
+  ScreenWeighted8888Scalar(d, s, weights, pixels);
+}
+
+void KeepWeights(uint8_t* out, const uint8_t* w, const uint8_t* keep, int n, bool sse2) {
+#if defined(__SSE2__)
+  if (sse2) return KeepWeightsSse2(out, w, keep, n);
+#endif
+  (void)sse2;
+  KeepWeightsScalar(out, w, keep, n);
+}
+
+void AddSaturated(uint8_t* d, const uint8_t* w, int n, bool sse2) {
+#if defined(__SSE2__)
+  if (sse2) return AddSaturatedSse2(d, w, n);
+#endif
+  (void)sse2;
+  AddSaturatedScalar(d, w, n);
 }
 
 }  // namespace pixel::kernels

@@ -43,4 +43,15 @@ void BilinearAcross8888(uint8_t* out, const uint8_t* row, const int* xs, const u
                         int count, bool sse2);
 void BilinearDown(uint8_t* out, const uint8_t* top, const uint8_t* bottom, int fy, int bytes, bool sse2);
 
+// Kernels of the alpha scalers on 8888 rows (one arithmetic in both variants, so sse2 only picks the
+// form). The table blend: every byte of d becomes P[s][w] + R[d][w] with its pixel's weight w, so
+// weight 0 leaves d and 255 gives s.
+void TableBlend8888(uint8_t* d, const uint8_t* s, const uint8_t* weights, int pixels, bool sse2);
+// The screen of a weighted colour: d + floor(P[s][w] * (255 - d) / 256) per byte.
+void ScreenWeighted8888(uint8_t* d, const uint8_t* s, const uint8_t* weights, int pixels, bool sse2);
+// out[i] = keep[i] != 0 ? w[i] : 0 (out may be w).
+void KeepWeights(uint8_t* out, const uint8_t* w, const uint8_t* keep, int n, bool sse2);
+// d[i] = min(255, d[i] + w[i]).
+void AddSaturated(uint8_t* d, const uint8_t* w, int n, bool sse2);
+
 }  // namespace pixel::kernels

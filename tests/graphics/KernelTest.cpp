@@ -129,4 +129,38 @@ TEST(Kernels, FadeAndBilinear) {
   }
 }
 
+// The scalers' row kernels on weights in runs (whole groups of 0 and 255) against the table formulas.
+TEST(Kernels, ScalerBlendScreenAndWeights) {
+  std::mt19937 rng(12);
+  for (int n : {0, 1, 3, 4, 5, 15, 16, 17, 33, 100}) {
+    for (int round = 0; round < 6; ++round) {
+      auto w = RunWeights(rng, n), keep = RunWeights(rng, n);
+      auto d = RandomBytes(rng, size_t(n) * 4), s = RandomBytes(rng, size_t(n) * 4);
+      std::vector<uint8_t> blend[2], screen[2], kept[2], added[2];
+      for (bool sse2 : {false, true}) {
+        blend[sse2] = screen[sse2] = d;
+        pixel::kernels::TableBlend8888(blend[sse2].data(), s.data(), w.data(), n, sse2);
+        pixel::kernels::ScreenWeighted8888(screen[sse2].data(), s.data(), w.data(), n, sse2);
+        kept[sse2] = w;
+        pixel::kernels::KeepWeights(kept[sse2].data(), kept[sse2].data(), keep.data(), n, sse2);
+        added[sse2] = std::vector<uint8_t>(d.begin(), d.begin() + n);
+        pixel::kernels::AddSaturated(added[sse2].data(), w.data(), n, sse2);
+      }
+      ASSERT_EQ(blend[1], blend[0]) << n;
+      ASSERT_EQ(screen[1], screen[0]) << n;
+      ASSERT_EQ(kept[1], kept[0]) << n;
+      ASSERT_EQ(added[1], added[0]) << n;
+      for (int i = 0; i < n; ++i) {
+        const uint32_t wi = w[size_t(i)];
+        for (int k = i * 4; k < i * 4 + 4; ++k) {
+          ASSERT_EQ(blend[0][size_t(k)], P(s[size_t(k)], wi) + R(d[size_t(k)], wi));
+          ASSERT_EQ(screen[0][size_t(k)], d[size_t(k)] + P(s[size_t(k)], wi) * (255 - d[size_t(k)]) / 256);
+        }
+        ASSERT_EQ(kept[0][size_t(i)], keep[size_t(i)] ? wi : 0u);
+        ASSERT_EQ(added[0][size_t(i)], std::min<uint32_t>(255, d[size_t(i)] + wi));
+      }
+    }
+  }
+}
+
 }  // namespace
