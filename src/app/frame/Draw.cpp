@@ -173,8 +173,8 @@ uint32_t CDraw::Flip() {
   return 0;
 }
 
-void CDraw::GetClientSize(int& width, int& height) const {
-  switch (SizeMode()) {
+void ClientSizeOfMode(int sizeMode, int displayWidth, int displayHeight, int& width, int& height) {
+  switch (sizeMode) {
     case 1:
       width = 640, height = 480;
       break;
@@ -182,8 +182,12 @@ void CDraw::GetClientSize(int& width, int& height) const {
       width = 800, height = 600;
       break;
     default:
-      width = m_width, height = m_height;
+      width = displayWidth, height = displayHeight;
   }
+}
+
+void CDraw::GetClientSize(int& width, int& height) const {
+  ClientSizeOfMode(SizeMode(), m_width, m_height, width, height);
 }
 
 void CDraw::PictureSize(int& width, int& height) const {

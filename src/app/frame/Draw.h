@@ -15,6 +15,9 @@
 
 class CNVXWindow;
 
+// The client size of a window size mode: 640 x 480 (1), 800 x 600 (2), else the display size.
+void ClientSizeOfMode(int sizeMode, int displayWidth, int displayHeight, int& width, int& height);
+
 class CDraw : public CTaskNode, public CNamedObject {
  public:
   // The result of a refused display change (0 is success).

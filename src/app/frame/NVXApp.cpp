@@ -39,16 +39,7 @@ int CNVXApp::MainLoop() {
 }
 
 void CNVXApp::GetWindowClientSize(int& width, int& height) const {
-  switch (m_windowSizeMode) {
-    case 1:
-      width = 640, height = 480;
-      break;
-    case 2:
-      width = 800, height = 600;
-      break;
-    default:
-      width = m_logicalWidth, height = m_logicalHeight;
-  }
+  ClientSizeOfMode(m_windowSizeMode, m_logicalWidth, m_logicalHeight, width, height);
 }
 
 void CNVXApp::SetDisplayMode(int fullScreen, int wide, int sizeMode, int filter, int force) {
