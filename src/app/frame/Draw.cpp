@@ -300,6 +300,7 @@ int CDraw::SetFullScreen(int flag) {
   m_fullScreen = flag;
   m_changing = 1;
   int result = 0;
+  bool fillsDesktop = false;
   int cw = 0, ch = 0;
   GetClientSize(cw, ch);
   if (flag) {
@@ -313,15 +314,11 @@ int CDraw::SetFullScreen(int flag) {
     m_window->SetClientSize(cw, ch);
     m_window->Centre();
     // A window with its frame cannot fit a desktop of exactly that size.
-    if (m_desktopWidth == cw && m_desktopHeight == ch) {
-      m_changing = 0;
-      AfterDisplayChange();
-      return SetFullScreen(1);
-    }
+    fillsDesktop = m_desktopWidth == cw && m_desktopHeight == ch;
   }
   m_changing = 0;
   AfterDisplayChange();
-  return result;
+  return fillsDesktop ? SetFullScreen(1) : result;
 }
 
 int CDraw::SetWideFullScreen(int flag) {
@@ -334,6 +331,7 @@ int CDraw::SetWideFullScreen(int flag) {
   m_fullScreen = flag;
   m_changing = 1;
   int result = 0;
+  bool fillsDesktop = false;
   if (flag) {
     DebugLog().Printf("setdisplaymode fullscreen");
     if (!window->EnterFullScreen(m_wideWidth, m_wideHeight)) {
@@ -349,15 +347,11 @@ int CDraw::SetWideFullScreen(int flag) {
     m_window->SetClientSize(m_width, m_height);
     m_window->Centre();
     m_wideActive = 0;
-    if (m_desktopWidth == m_width) {
-      m_changing = 0;
-      AfterDisplayChange();
-      return SetFullScreen(1);
-    }
+    fillsDesktop = m_desktopWidth == m_width;
   }
   m_changing = 0;
   AfterDisplayChange();
-  return result;
+  return fillsDesktop ? SetFullScreen(1) : result;
 }
 
 bool CDraw::CaptureLogical(std::vector<uint8_t>& xrgb, int& width, int& height) {
