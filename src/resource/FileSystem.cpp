@@ -6,6 +6,7 @@
 #include "app/GameErrorLog.h"
 #include "platform/Sjis.h"
 #include "resource/Archive.h"
+#include "resource/FileNames.h"
 #include "resource/Keys.h"
 
 namespace {
@@ -179,31 +180,14 @@ CArchive* CFileSystem::FindSoundArchive(std::string_view name) {
 }
 
 std::filesystem::path CFileSystem::MakeBasePath(std::string_view name) const {
-  // Names use '\' or '/' between folders; a trail byte 0x5C is not a separator.
-  std::string part;
-  std::filesystem::path result = m_writeDir;
-  auto flush = [&]() -> bool {
-    if (part.empty()) return true;
-    if (part == "." || part == "..") return false;
-    result /= platform::SjisToUtf8(part);
-    part.clear();
-    return true;
-  };
   if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return {};
-  for (size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (platform::IsSjisLead(c) && i + 1 < name.size()) {
-      part += c;
-      part += name[++i];
-    } else if (c == '\\' || c == '/') {
-      if (!flush()) return {};
-    } else if (c == ':' || c == '\0') {
-      return {};
-    } else {
-      part += c;
-    }
+  if (HasSjisChar(name, std::string_view(":\0", 2))) return {};
+  std::filesystem::path result = m_writeDir;
+  // Doubled and trailing separators add nothing.
+  for (const std::string& part : SplitPath(name)) {
+    if (part == "." || part == "..") return {};
+    if (!part.empty()) result /= platform::SjisToUtf8(part);
   }
-  if (!flush()) return {};
   return result;
 }
 

@@ -108,6 +108,15 @@ TEST(FileNames, ExtensionsAndTitles) {
     EXPECT_FALSE(IsPlainFileName(bad)) << bad;
 }
 
+TEST(FileNames, SplitPathKeepsEmptyPartsAndNeverSplitsACharacter) {
+  using Parts = std::vector<std::string>;
+  std::string so = sjis(u8"ソ");  // trail byte 0x5C
+  EXPECT_EQ(SplitPath(""), Parts{""});
+  EXPECT_EQ(SplitPath("\\a//" + so + "\\"), (Parts{"", "a", "", so, ""}));
+  EXPECT_FALSE(HasSjisChar(so, "\\"));
+  EXPECT_TRUE(HasSjisChar(so + "c:x", ":"));
+}
+
 TEST(Descramble, OnlyTheFirstKeyByteTakesPart) {
   std::string key = sjis(u8"鍵定義");
   std::vector<uint8_t> plain = {0, 1, 0x7F, 0xFF, 'a', 'b'};

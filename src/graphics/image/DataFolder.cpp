@@ -22,27 +22,6 @@ bool Utf8EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Splits at '\' and '/', never at the trail byte of a two-byte character. False for an empty part.
-bool SplitParts(std::string_view name, std::vector<std::string>& parts) {
-  std::string part;
-  for (size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (platform::IsSjisLead(c) && i + 1 < name.size()) {
-      part += c;
-      part += name[++i];
-    } else if (c == '\\' || c == '/') {
-      if (part.empty()) return false;
-      parts.push_back(std::move(part));
-      part.clear();
-    } else {
-      part += c;
-    }
-  }
-  if (part.empty()) return false;
-  parts.push_back(std::move(part));
-  return true;
-}
-
 std::filesystem::path MatchEntry(const std::filesystem::path& dir, const std::string& sjisName) {
   const std::string utf8 = platform::SjisToUtf8(sjisName);
   std::error_code ec;
@@ -62,8 +41,9 @@ std::filesystem::path MatchEntry(const std::filesystem::path& dir, const std::st
 }  // namespace
 
 std::filesystem::path FindDataFile(const std::filesystem::path& folder, std::string_view name) {
-  std::vector<std::string> parts;
-  if (!SplitParts(name, parts)) return {};
+  // Every part must be a plain name: no empty part (leading, doubled or trailing separator), ".", "..",
+  // drive or control character.
+  const std::vector<std::string> parts = SplitPath(name);
   for (const std::string& part : parts)
     if (!IsPlainFileName(part)) return {};
   std::filesystem::path current = folder;
