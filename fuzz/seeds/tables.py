@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""Seeds for fuzz_tables: the first byte picks the reader (0 key table, 1 definition text, 2 event CG
+list, 3 animation table, 4 thumbnail overlays, 5 eye-animation file, 6 scrambled definition text)."""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+OUT = os.path.join(ROOT, "fuzz", "corpus", "tables")
+
+
+def text(s):
+    return s.encode("cp932")
+
+
+def key_table():
+    names = ["ログ", "", "決定", "取消", "決定", "ウィンドウ消去", "スキップ２", "", "", "ウィンドウ消去"]
+    lines = ["slot,action"] + ["k%d,%s" % (i, n) for i, n in enumerate(names)] + ["no comma"]
+    return text("\r\n".join(lines) + "\r\n")
+
+
+def definitions():
+    return text("name,x,y,w,h\r\n\r\nstart,100,200,300,40,1,2,3\r\nload,,240,,40\r\n" + "x," * 40 + "\r\n")
+
+
+def eye_file():
+    # 40 frames of (x, y, w, h, wait) words, then the trailer bytes the reader looks at.
+    body = b"".join(struct.pack("<iiiii", i * 10, 0, 10, 8, 2) for i in range(40))
+    return (body + b"\x00" * 1392)[:1392]
+
+
+SEEDS = {
+    "keys": b"\x00" + key_table(),
+    "definitions": b"\x01" + definitions(),
+    "event_cgs": b"\x02" + text("name\r\nev01.png\r\nev02.png\r\n\r\nafter.png\r\n"),
+    "animation": b"\x03" + text("file,wait\r\nstar1.png,3\r\nkey_star,2\r\nSTOP\r\n"),
+    "overlays": b"\x04" + text("picture,overlay\r\nchr_a.png,hl_a.png\r\nchr_b.png\r\n"),
+    "eye": b"\x05" + eye_file(),
+    "scrambled": b"\x06" + definitions(),
+}
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for name, data in SEEDS.items():
+        with open(os.path.join(OUT, name), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    main()

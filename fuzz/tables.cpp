@@ -1,0 +1,75 @@
+// The small table readers of game data: key table, screen definitions, event CG list, animation tables,
+// thumbnail overlays and eye-animation files. The first byte picks the reader; the rest is the file.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "app/Random.h"
+#include "app/frame/InputActionTable.h"
+#include "game/DefinitionFile.h"
+#include "resource/Descramble.h"
+#include "resource/FileSystem.h"
+#include "resource/Keys.h"
+#include "script/image/AnimationTable.h"
+#include "script/image/EventCgList.h"
+#include "script/image/EyeAnimation.h"
+#include "script/image/ThumbnailOverlays.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Pictures named by a table are looked up in a data folder that does not exist.
+  static const bool kReady = [] {
+    Files().SetBaseDirectory("/nonexistent/nvx-fuzz");
+    return true;
+  }();
+  (void)kReady;
+  if (size == 0) return 0;
+  const uint8_t kind = data[0] % 7;
+  std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+  switch (kind) {
+    case 0: {
+      CInputActionTable table;
+      table.LoadKeyTable(data + 1, size - 1);
+      for (int slot = -1; slot <= CInputActionTable::kSlotCount; ++slot) (void)table.GetAction(slot);
+      break;
+    }
+    case 1: {
+      std::vector<ItemRecord> items(64);
+      ParseDefinitionText(text, items, static_cast<int>(items.size()), (size & 1) != 0);
+      break;
+    }
+    case 2: {
+      CEventCgList list;
+      list.LoadFromText(text);
+      for (int i = -1; i <= list.Count(); ++i) (void)list.IsSeen(i);
+      break;
+    }
+    case 3: {
+      CAnimationTable table;
+      table.LoadFromText("fuzz.csv", text, 1, nullptr);
+      for (int i = -1; i <= table.FrameCount(); ++i) (void)table.FrameDuration(i);
+      break;
+    }
+    case 4: {
+      CThumbnailOverlays overlays;
+      overlays.LoadFromText(text);
+      (void)overlays.OverlayFor("a.png");
+      break;
+    }
+    case 5: {
+      CEyeAnimation eye;
+      eye.StartFromBytes("eye.dat", data + 1, size - 1, 0, 0);
+      for (int i = -1; i <= CEyeAnimation::kFrames; ++i) (void)eye.FrameAt(i);
+      break;
+    }
+    case 6: {
+      // A scrambled definition file, as read from the system archive.
+      std::vector<uint8_t> bytes(data + 1, data + size);
+      DescrambleBuffer(bytes.data(), bytes.size(), DefaultLibKey());
+      std::vector<ItemRecord> items(16);
+      ParseDefinitionText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), items, 16);
+      break;
+    }
+  }
+  return 0;
+}
