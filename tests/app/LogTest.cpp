@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "TestSupport.h"
 #include "app/DebugLog.h"
 #include "app/GameErrorLog.h"
 #include "platform/AtomicFile.h"
@@ -14,12 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path FreshDir(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("nvx-log-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+using testsupport::TempDir;
 
 std::string Read(const fs::path& path) {
   std::string text;
@@ -28,7 +24,7 @@ std::string Read(const fs::path& path) {
 }
 
 TEST(GameErrorLogTest, StampedCrLfLinesAndTitleBar) {
-  fs::path dir = FreshDir("game");
+  TempDir dir;
   platform::HeadlessWindow window("title", 10, 10);
   CGameErrorLog log;
   log.Setup(1, &window, (dir / "GameErrorLog.txt").string());
@@ -43,7 +39,7 @@ TEST(GameErrorLogTest, StampedCrLfLinesAndTitleBar) {
 }
 
 TEST(GameErrorLogTest, LongMessagesAreCutWithoutSplittingACharacter) {
-  fs::path dir = FreshDir("cut");
+  TempDir dir;
   CGameErrorLog log;
   log.Setup(1, nullptr, (dir / "log.txt").string());
   log.stamp = [] { return std::string("2026/01/01 00:00 : "); };
@@ -72,7 +68,7 @@ TEST(GameErrorLogTest, BeforeSetupShowsAMessageBoxAndWritesNoFile) {
 
 TEST(GameErrorLogTest, UnwritableFileIsSkippedSilently) {
   if (::geteuid() == 0) GTEST_SKIP() << "root can write read-only files";
-  fs::path dir = FreshDir("ro");
+  TempDir dir;
   fs::path path = dir / "log.txt";
   platform::AppendToFile(path, "");
   ::chmod(path.c_str(), 0444);
@@ -83,7 +79,7 @@ TEST(GameErrorLogTest, UnwritableFileIsSkippedSilently) {
 }
 
 TEST(DebugLogTest, LevelZeroKeepsTheLastMessageOnly) {
-  fs::path dir = FreshDir("debug");
+  TempDir dir;
   CDebugLog log;
   log.SetFileName((dir / "errorlog.txt").string());
   log.Printf("flip %s", "DDERR_GENERIC");
@@ -100,7 +96,7 @@ TEST(DebugLogTest, LevelZeroKeepsTheLastMessageOnly) {
 }
 
 TEST(DebugLogTest, LinesStayWithinTheirLimit) {
-  fs::path dir = FreshDir("debug-long");
+  TempDir dir;
   CDebugLog log;
   log.SetFileName((dir / "errorlog.txt").string());
   log.SetLevel(1);

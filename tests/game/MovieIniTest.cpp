@@ -1,9 +1,9 @@
 // movie.ini: the swapped window-size numbering, values outside their lists, round trip.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
+#include "TestSupport.h"
 #include "game/MovieIni.h"
 #include "platform/AtomicFile.h"
 
@@ -18,12 +18,6 @@ std::string Record(std::initializer_list<int32_t> values) {
   return bytes;
 }
 
-fs::path TempFile(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("nvx-movieini-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir / name;
-}
-
 TEST(MovieIniTest, ReadAppliesValuesInTheirLists) {
   struct Case {
     std::initializer_list<int32_t> values;
@@ -36,8 +30,9 @@ TEST(MovieIniTest, ReadAppliesValuesInTheirLists) {
       {{2, 0, 2, 0, 0}, {1, 0, 0, 0, 0}},  // window
       {{0, 7, 9, 5, -1}, start},           // outside the lists: options unchanged
   };
+  testsupport::TempDir dir;
   for (const Case& c : cases) {
-    fs::path path = TempFile("movie.ini");
+    fs::path path = dir / "movie.ini";
     ASSERT_TRUE(platform::WriteFileAtomic(path, Record(c.values)));
     DisplayOptions options = start;
     CMovieIni ini;
@@ -51,8 +46,8 @@ TEST(MovieIniTest, ReadAppliesValuesInTheirLists) {
 }
 
 TEST(MovieIniTest, MissingFileLeavesOptionsAndWriteKeepsMovieMode) {
-  fs::path path = TempFile("absent.ini");
-  fs::remove(path);
+  testsupport::TempDir dir;
+  fs::path path = dir / "absent.ini";
   DisplayOptions options{0, 1, 2, 1, 1};
   CMovieIni ini;
   EXPECT_FALSE(ini.Read(path, options));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TestSupport.h"
 #include "app/DebugLog.h"
 #include "app/Settings.h"
 #include "graphics/BlendTables.h"
@@ -179,18 +180,13 @@ void WriteBmp(const std::filesystem::path& path, bool withAlpha) {
 class SurfaceLoad : public testing::Test {
  protected:
   void SetUp() override {
-    m_dir = std::filesystem::path(testing::TempDir()) / ("nvx_surface_load_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(m_dir);
     WriteBmp(m_dir / "plain.bmp", false);
     WriteBmp(m_dir / "alpha.bmp", true);
-    m_files.SetBaseDirectory(m_dir);
+    m_files.SetBaseDirectory(m_dir.path());
     CFileSystem::SetCurrent(&m_files);
   }
-  void TearDown() override {
-    CFileSystem::SetCurrent(nullptr);
-    std::filesystem::remove_all(m_dir);
-  }
-  std::filesystem::path m_dir;
+  void TearDown() override { CFileSystem::SetCurrent(nullptr); }
+  testsupport::TempDir m_dir;
   CFileSystem m_files;
 };
 

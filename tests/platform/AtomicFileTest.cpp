@@ -9,21 +9,18 @@
 #include <filesystem>
 #include <random>
 
+#include "TestSupport.h"
 #include "platform/AtomicFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path FreshDir(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("nvx-atomic-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+using testsupport::TempDir;
 
 TEST(AtomicFileTest, ReplacesAndReadsBack) {
-  fs::path path = FreshDir("basic") / "option.dat";
+  TempDir dir;
+  fs::path path = dir / "option.dat";
   ASSERT_TRUE(platform::WriteFileAtomic(path, "one"));
   ASSERT_TRUE(platform::WriteFileAtomic(path, std::string("two\0two", 7)));
   std::string text;
@@ -35,25 +32,27 @@ TEST(AtomicFileTest, ReplacesAndReadsBack) {
 
 TEST(AtomicFileTest, FailureLeavesTheOldFileAndReportsWhy) {
   if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
-  fs::path dir = FreshDir("fail");
+  TempDir dir;
   fs::path path = dir / "save1.sav";
   ASSERT_TRUE(platform::WriteFileAtomic(path, "old"));
-  ::chmod(dir.c_str(), 0555);
+  ::chmod(dir.path().c_str(), 0555);
   std::string error;
   EXPECT_FALSE(platform::WriteFileAtomic(path, "new", &error));
   EXPECT_FALSE(error.empty());
-  ::chmod(dir.c_str(), 0755);
+  ::chmod(dir.path().c_str(), 0755);
   std::string text;
   platform::ReadWholeFile(path, text);
   EXPECT_EQ(text, "old");
 }
 
 TEST(AtomicFileTest, MissingFolderFails) {
-  EXPECT_FALSE(platform::WriteFileAtomic(FreshDir("missing") / "no" / "file", "x"));
+  TempDir dir;
+  EXPECT_FALSE(platform::WriteFileAtomic(dir / "no" / "file", "x"));
 }
 
 TEST(AtomicFileTest, KilledWriterNeverLeavesABrokenFile) {
-  fs::path path = FreshDir("kill") / "kidoku.dat";
+  TempDir dir;
+  fs::path path = dir / "kidoku.dat";
   const std::string oldBytes(300000, 'o');
   const std::string newBytes(300000, 'n');
   std::mt19937 random(12345);

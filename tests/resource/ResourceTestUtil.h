@@ -1,4 +1,4 @@
-// Fixtures for the resource tests: temporary folders, raw archive bytes and archive files.
+// Fixtures for the resource tests: raw archive bytes, archive files and small file helpers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,31 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "platform/AtomicFile.h"
 #include "resource/ArchiveWriter.h"
 
 namespace restest {
 
-// A fresh folder per test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    m_path = std::filesystem::temp_directory_path() / ("nvx-res-" + std::string(info->test_suite_name()) + "-" +
-                                                       info->name() + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(m_path);
-    std::filesystem::create_directories(m_path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-  }
-  const std::filesystem::path& path() const { return m_path; }
-  std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
- private:
-  std::filesystem::path m_path;
-};
+using testsupport::TempDir;
 
 inline void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "app/GameErrorLog.h"
 #include "app/Random.h"
 #include "app/Task.h"
@@ -45,30 +45,7 @@ inline std::string ReadText(const std::filesystem::path& path) {
   return out;
 }
 
-// A fresh folder, removed afterwards; unique per test and per folder within it.
-class TempDir {
- public:
-  TempDir() {
-    static int serial = 0;
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    m_path = std::filesystem::temp_directory_path() /
-             ("nvx-script-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-    std::filesystem::remove_all(m_path);
-    std::filesystem::create_directories(m_path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-  }
-  const std::filesystem::path& path() const { return m_path; }
-  std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
- private:
-  std::filesystem::path m_path;
-};
+using testsupport::TempDir;
 
 // Error-log lines in UTF-8 without time stamps; message boxes recorded, not printed.
 class QuietLogs {

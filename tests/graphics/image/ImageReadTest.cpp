@@ -1,11 +1,11 @@
 // Reading pictures into DIBs, planes and surfaces: the archive and disk paths, the image search
 // order, the logs, and the animation pre-load list.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "TestSupport.h"
 #include "app/DebugLog.h"
 #include "app/GameErrorLog.h"
 #include "graphics/AlphaPlane.h"
@@ -48,10 +48,6 @@ Bytes RgbPng(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
 class ImageReadTest : public testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    m_root = std::filesystem::temp_directory_path() /
-             ("nvx-image-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(m_root);
     m_data = m_root / "data";
     std::filesystem::create_directories(m_data);
     m_log.Setup(1, nullptr, "");
@@ -70,8 +66,6 @@ class ImageReadTest : public testing::Test {
     CSurfaceRegistry::SetCurrent(nullptr);
     platform::SetCurrentBackend(nullptr);
     CGameErrorLog::SetCurrent(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(m_root, ec);
   }
 
   void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
@@ -98,7 +92,8 @@ class ImageReadTest : public testing::Test {
     lines.clear();
   }
 
-  std::filesystem::path m_root, m_data;
+  testsupport::TempDir m_root;
+  std::filesystem::path m_data;
   CGameErrorLog m_log;
   platform::HeadlessBackend m_backend;
   CSurfaceRegistry m_registry;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "app/GameErrorLog.h"
 #include "app/Random.h"
 #include "graphics/DirectDrawSurface.h"
@@ -65,13 +65,8 @@ inline std::string SolidBmp(int width, int height, Rgba colour) {
 class DataFolder {
  public:
   DataFolder() {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    m_path = std::filesystem::temp_directory_path() / ("nvx-img-" + std::string(info->test_suite_name()) + "-" +
-                                                       info->name() + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(m_path);
-    std::filesystem::create_directories(m_path);
-    m_files.SetBaseDirectory(m_path);
-    m_files.SetWriteDirectory(m_path);
+    m_files.SetBaseDirectory(m_dir.path());
+    m_files.SetWriteDirectory(m_dir.path());
     CFileSystem::SetCurrent(&m_files);
     m_log.observer = [this](const std::string& line) { logLines.push_back(line); };
     CGameErrorLog::SetCurrent(&m_log);
@@ -79,12 +74,10 @@ class DataFolder {
   ~DataFolder() {
     CFileSystem::SetCurrent(nullptr);
     CGameErrorLog::SetCurrent(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
   }
 
   void WriteFile(const std::string& name, std::string_view bytes) {
-    std::ofstream out(m_path / name, std::ios::binary);
+    std::ofstream out(m_dir / name, std::ios::binary);
     out.write(bytes.data(), std::streamsize(bytes.size()));
   }
   void AddData(const std::string& name, std::string_view bytes) {
@@ -105,12 +98,12 @@ class DataFolder {
     WriteFile("sys.arc", arc);
     m_files.OpenArchives();
   }
-  const std::filesystem::path& path() const { return m_path; }
+  const std::filesystem::path& path() const { return m_dir.path(); }
 
   std::vector<std::string> logLines;
 
  private:
-  std::filesystem::path m_path;
+  testsupport::TempDir m_dir;
   CFileSystem m_files;
   CGameErrorLog m_log;
   std::vector<ArchiveSource> m_data;
