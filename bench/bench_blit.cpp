@@ -1,6 +1,6 @@
 // The frame-rate pixel operations on 1024 x 768 pictures in 8888 (alpha blit of a character sprite,
-// cross-fade, mask blend, bilinear scaling to 800 x 600) against pixman doing the same job and a
-// memcpy of the frame, all in the same run.
+// cross-fade, mask blend, bilinear scaling to 800 x 600, the zoomed and fading alpha scalers) against
+// pixman doing the same job and a memcpy of the frame, all in the same run.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -11,6 +11,7 @@
 
 #include "graphics/DirectDrawSurface.h"
 #include "graphics/PixelSimd.h"
+#include "graphics/ScalePaths.h"
 
 namespace {
 
@@ -150,6 +151,57 @@ void BM_ScaleBilinear(benchmark::State& state) {
   }
 }
 
+// The zoomed and fading image objects: the typical sprite at percent % centred on the frame, through
+// ScaleAlphaBlt (opacity 255) or ScaleAlphaBltOpacity, in the SIMD or plain variant or with the
+// per-pixel loop the row paths are checked against.
+enum class ScalePath { kSimd, kPlain, kPerPixel };
+
+void ScaleAlpha(benchmark::State& state, ScalePath path, int percent, int opacity) {
+  SimdScope scope(path != ScalePath::kPlain);
+  const bool rows = pixel::ScaleRowPaths();
+  pixel::SetScaleRowPaths(path != ScalePath::kPerPixel);
+  CDirectDrawSurface* sprite = F().typical.get();
+  const int scale = percent * 1024 / 100;
+  const int dx = (kW - kW * scale / 1024) / 2, dy = (kH - kH * scale / 1024) / 2;
+  for (auto _ : state) {
+    if (opacity >= 255) {
+      F().dst->ScaleAlphaBlt(dx, dy, sprite, scale);
+    } else {
+      F().dst->ScaleAlphaBltOpacity(dx, dy, sprite, 0, 0, kW, kH, scale, opacity, 0);
+    }
+    benchmark::ClobberMemory();
+  }
+  pixel::SetScaleRowPaths(rows);
+}
+
+void BM_ScaleSimd110(benchmark::State& s) {
+  ScaleAlpha(s, ScalePath::kSimd, 110, 255);
+}
+void BM_ScalePlain110(benchmark::State& s) {
+  ScaleAlpha(s, ScalePath::kPlain, 110, 255);
+}
+void BM_ScalePerPixel110(benchmark::State& s) {
+  ScaleAlpha(s, ScalePath::kPerPixel, 110, 255);
+}
+void BM_ScaleSimd50(benchmark::State& s) {
+  ScaleAlpha(s, ScalePath::kSimd, 50, 255);
+}
+void BM_ScaleOpacitySimd100(benchmark::State& s) {
+  ScaleAlpha(s, ScalePath::kSimd, 100, 160);
+}
+void BM_ScaleOpacityPlain100(benchmark::State& s) {
+  ScaleAlpha(s, ScalePath::kPlain, 100, 160);
+}
+void BM_ScaleOpacityPerPixel100(benchmark::State& s) {
+  ScaleAlpha(s, ScalePath::kPerPixel, 100, 160);
+}
+void BM_ScaleOpacitySimd90(benchmark::State& s) {
+  ScaleAlpha(s, ScalePath::kSimd, 90, 160);
+}
+void BM_ScaleOpacityPerPixel90(benchmark::State& s) {
+  ScaleAlpha(s, ScalePath::kPerPixel, 90, 160);
+}
+
 void BM_Memcpy(benchmark::State& state) {
   const size_t bytes = size_t(kW) * kH * 4;
   for (auto _ : state) {
@@ -233,6 +285,35 @@ void BM_PixmanBilinear(benchmark::State& state) {
   pixman_image_unref(dst);
 }
 
+// The same job as ScaleAlphaBlt at 110 %: the sprite premultiplied by its alpha, scaled bilinearly and
+// laid OVER the frame, centred.
+void BM_PixmanScaledOver(benchmark::State& state) {
+  CDirectDrawSurface& sprite = *F().typical;
+  std::vector<uint32_t> premultiplied(size_t(kW) * kH);
+  const uint8_t* p = sprite.Lock();
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const uint8_t* q = p + size_t(y) * size_t(sprite.GetPitch()) + size_t(x) * 4;
+      const uint32_t a = sprite.GetAlphaPlane().Row(y)[x];
+      premultiplied[size_t(y) * kW + size_t(x)] =
+          (a << 24) | (q[2] * a / 255 << 16) | (q[1] * a / 255 << 8) | (q[0] * a / 255);
+    }
+  sprite.Unlock();
+  pixman_image_t* dst = Wrap(*F().dst);
+  pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, premultiplied.data(), kW * 4);
+  const int scale = 110 * 1024 / 100, w = kW * scale / 1024, h = kH * scale / 1024;
+  pixman_transform_t t;
+  pixman_transform_init_scale(&t, pixman_double_to_fixed(1024.0 / scale), pixman_double_to_fixed(1024.0 / scale));
+  pixman_image_set_transform(src, &t);
+  pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, (kW - w) / 2, (kH - h) / 2, w, h);
+    benchmark::ClobberMemory();
+  }
+  pixman_image_unref(src);
+  pixman_image_unref(dst);
+}
+
 }  // namespace
 
 BENCHMARK(BM_AlphaSimdTypical)->Name("InnerAlphaBlt/8888/simd/typical")->Unit(benchmark::kMicrosecond);
@@ -245,9 +326,27 @@ BENCHMARK(BM_CrossFadePlain)->Name("CrossFadeBlt/8888/plain")->Unit(benchmark::k
 BENCHMARK(BM_MaskSimd)->Name("MaskBlend/8888/simd")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MaskPlain)->Name("MaskBlend/8888/plain")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScaleBilinear)->Name("ScaleCopyBilinear/8888")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScaleSimd110)->Name("ScaleAlphaBlt/8888/simd/typical/110")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScalePlain110)->Name("ScaleAlphaBlt/8888/plain/typical/110")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScalePerPixel110)->Name("ScaleAlphaBlt/8888/perpixel/typical/110")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScaleSimd50)->Name("ScaleAlphaBlt/8888/simd/typical/50")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScaleOpacitySimd100)
+    ->Name("ScaleAlphaBltOpacity/8888/simd/typical/100/160")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScaleOpacityPlain100)
+    ->Name("ScaleAlphaBltOpacity/8888/plain/typical/100/160")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScaleOpacityPerPixel100)
+    ->Name("ScaleAlphaBltOpacity/8888/perpixel/typical/100/160")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScaleOpacitySimd90)->Name("ScaleAlphaBltOpacity/8888/simd/typical/90/160")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScaleOpacityPerPixel90)
+    ->Name("ScaleAlphaBltOpacity/8888/perpixel/typical/90/160")
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy)->Name("Reference/memcpy")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixmanOverTypical)->Name("Reference/pixman/over_a8/typical")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixmanOverTranslucent)->Name("Reference/pixman/over_a8/translucent")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixmanCrossFade)->Name("Reference/pixman/crossfade")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixmanMaskBlend)->Name("Reference/pixman/maskblend")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixmanBilinear)->Name("Reference/pixman/bilinear")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixmanScaledOver)->Name("Reference/pixman/over_bilinear/110")->Unit(benchmark::kMicrosecond);

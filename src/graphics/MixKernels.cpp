@@ -103,6 +103,16 @@ void BilinearDownScalar(uint8_t* out, const uint8_t* top, const uint8_t* bottom,
   for (int k = 0; k < bytes; ++k) out[k] = uint8_t(P[top[k] * 256 + nf] + P[bottom[k] * 256 + f]);
 }
 
+void BilinearAcrossBytesScalar(uint8_t* out, uint8_t* first, const uint8_t* row, const int* xs, const uint8_t* fx,
+                               int count) {
+  const uint8_t* P = Tables().product;
+  for (int k = 0; k < count; ++k) {
+    const uint32_t a = row[xs[k]], b = row[xs[k] + 1], f = fx[k];
+    out[k] = uint8_t(P[a * 256 + 255 - f] + P[b * 256 + f]);
+    first[k] = uint8_t(a);
+  }
+}
+
 void TableBlend8888Scalar(uint8_t* d, const uint8_t* s, const uint8_t* w, int pixels) {
   const BlendTables& t = Tables();
   for (int i = 0; i < pixels; ++i) {
@@ -372,6 +382,33 @@ void BilinearDownSse2(uint8_t* out, const uint8_t* top, const uint8_t* bottom, i
   BilinearDownScalar(out + k, top + k, bottom + k, fy, bytes - k);
 }
 
+void BilinearAcrossBytesSse2(uint8_t* out, uint8_t* first, const uint8_t* row, const int* xs, const uint8_t* fx,
+                             int count) {
+  const __m128i c255 = _mm_set1_epi16(255), ones = _mm_set1_epi16(1), low = _mm_set1_epi16(0xFF);
+  int k = 0;
+  for (; k + 8 <= count; k += 8) {
+    // Eight (a, b) neighbour pairs, one per 16-bit lane.
+    __m128i pairs = _mm_setzero_si128();
+    uint16_t pair;
+#define NVX_PAIR(n)                       \
+  std::memcpy(&pair, row + xs[k + n], 2); \
+  pairs = _mm_insert_epi16(pairs, int(pair), n);
+    NVX_PAIR(0)
+    NVX_PAIR(1) NVX_PAIR(2) NVX_PAIR(3) NVX_PAIR(4) NVX_PAIR(5) NVX_PAIR(6) NVX_PAIR(7)
+#undef NVX_PAIR
+        // Weights (255 - fx, fx) beside each pair; adjacent products summed by madd.
+        const __m128i f = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(fx + k)), kZero);
+    const __m128i nf = _mm_sub_epi16(c255, f);
+    const __m128i lo = ProductLanes(_mm_unpacklo_epi8(pairs, kZero), _mm_unpacklo_epi16(nf, f));
+    const __m128i hi = ProductLanes(_mm_unpackhi_epi8(pairs, kZero), _mm_unpackhi_epi16(nf, f));
+    const __m128i sums = _mm_packs_epi32(_mm_madd_epi16(lo, ones), _mm_madd_epi16(hi, ones));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(sums, sums));
+    const __m128i a = _mm_and_si128(pairs, low);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(first + k), _mm_packus_epi16(a, a));
+  }
+  BilinearAcrossBytesScalar(out + k, first + k, row, xs + k, fx + k, count - k);
+}
+
 void TableBlend8888Sse2(uint8_t* d, const uint8_t* s, const uint8_t* w, int pixels) {
   int i = 0;
   for (; i + 4 <= pixels; i += 4) {
@@ -518,6 +555,15 @@ void BilinearDown(uint8_t* out, const uint8_t* top, const uint8_t* bottom, int f
 #endif
   (void)sse2;
   BilinearDownScalar(out, top, bottom, fy, bytes);
+}
+
+void BilinearAcrossBytes(uint8_t* out, uint8_t* first, const uint8_t* row, const int* xs, const uint8_t* fx, int count,
+                         bool sse2) {
+#if defined(__SSE2__)
+  if (sse2) return BilinearAcrossBytesSse2(out, first, row, xs, fx, count);
+#endif
+  (void)sse2;
+  BilinearAcrossBytesScalar(out, first, row, xs, fx, count);
 }
 
 void TableBlend8888(uint8_t* d, const uint8_t* s, const uint8_t* weights, int pixels, bool sse2) {

@@ -42,6 +42,11 @@ void PrepareAcross(const uint8_t* fx, int count, int16_t* weights);
 void BilinearAcross8888(uint8_t* out, const uint8_t* row, const int* xs, const uint8_t* fx, const int16_t* weights,
                         int count, bool sse2);
 void BilinearDown(uint8_t* out, const uint8_t* top, const uint8_t* bottom, int fy, int bytes, bool sse2);
+// The same across pass on a plane of single bytes (alpha): out[k] = P[a][255 - fx[k]] + P[b][fx[k]]
+// with a = row[xs[k]] and b = row[xs[k] + 1] (the caller keeps both inside the row); a is also
+// stored in first[k].
+void BilinearAcrossBytes(uint8_t* out, uint8_t* first, const uint8_t* row, const int* xs, const uint8_t* fx, int count,
+                         bool sse2);
 
 // Kernels of the alpha scalers on 8888 rows (one arithmetic in both variants, so sse2 only picks the
 // form). The table blend: every byte of d becomes P[s][w] + R[d][w] with its pixel's weight w, so

@@ -310,7 +310,11 @@ int ScaledRows8888(const View& dv, const View& sv, const CAlphaPlane& alpha, con
       const uint32_t f = cols.fx[size_t(i)];
       for (int k = 0; k < 4; ++k) colour[i * 4 + k] = uint8_t(P[a[k] * 256 + 255 - f] + P[b[k] * 256 + f]);
     }
-    for (int i = span.lo; i < span.hi; ++i) {
+    if (inner > span.lo) {
+      kernels::BilinearAcrossBytes(sampled + span.lo, topLeft + span.lo, ar, cols.xs.data() + span.lo,
+                                   cols.fx.data() + span.lo, inner - span.lo, sse2);
+    }
+    for (int i = std::max(span.lo, inner); i < span.hi; ++i) {
       const uint32_t a = ar[cols.xs[size_t(i)]], b = ar[cols.xs1[size_t(i)]], f = cols.fx[size_t(i)];
       sampled[i] = uint8_t(P[a * 256 + 255 - f] + P[b * 256 + f]);
       topLeft[i] = uint8_t(a);
