@@ -119,6 +119,25 @@ TEST(Kernels, FadeAndBilinear) {
       const uint8_t a = row[size_t(k * 8 + j)], b = row[size_t(k * 8 + 4 + j)];
       ASSERT_EQ(table[size_t(k * 4 + j)], P[a * 256 + 255 - k] + P[b * 256 + k]);
     }
+  // The same across pass on single bytes, which also hands back the left neighbours.
+  std::vector<int> byteXs(256);
+  for (int k = 0; k < 256; ++k) byteXs[size_t(k)] = int(rng() % 255);
+  for (int count : {0, 7, 8, 9, 255}) {
+    std::vector<uint8_t> out[2], first[2];
+    for (bool sse2 : {false, true}) {
+      out[sse2].assign(size_t(count), 0);
+      first[sse2].assign(size_t(count), 0);
+      pixel::kernels::BilinearAcrossBytes(out[sse2].data(), first[sse2].data(), row.data(), byteXs.data(), fx.data(),
+                                          count, sse2);
+    }
+    ASSERT_EQ(out[1], out[0]);
+    ASSERT_EQ(first[1], first[0]);
+    for (int k = 0; k < count; ++k) {
+      const uint8_t a = row[size_t(byteXs[size_t(k)])], b = row[size_t(byteXs[size_t(k)] + 1)];
+      ASSERT_EQ(out[0][size_t(k)], P[a * 256 + 255 - k] + P[b * 256 + k]);
+      ASSERT_EQ(first[0][size_t(k)], a);
+    }
+  }
   for (int fy = 0; fy < 256; fy += 3) {
     std::vector<uint8_t> down(100), plain(100);
     pixel::kernels::BilinearDown(down.data(), row.data(), other.data(), fy, 100, true);
