@@ -5,16 +5,14 @@ import re
 import struct
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
-OUT = os.path.join(ROOT, "fuzz", "corpus", "archive")
 sys.dont_write_bytecode = True
-sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import seedlib  # noqa: E402
 from lzss import encode  # noqa: E402
 
 
 def archive_key():
-    text = open(os.path.join(ROOT, "src", "resource", "Keys.h"), encoding="utf-8").read()
+    text = open(os.path.join(seedlib.ROOT, "src", "resource", "Keys.h"), encoding="utf-8").read()
     return re.search(r'kDefaultArchiveKey = "([^"]*)"', text).group(1).encode("ascii")
 
 
@@ -39,7 +37,6 @@ def build(entries, compressed, key, index_override=None):
 
 def main():
     key = archive_key()
-    os.makedirs(OUT, exist_ok=True)
     script = ("[name]ＮＶＸ\r\nこんにちは、世界。\r\n".encode("cp932") + b"KW\r\n") * 20
     picture = bytes(((x * 3) & 0xFF) for x in range(2000)) + b"\0" * 500
     names = ["main.txt", "BG01.BMP", "ソ表.txt", "se01.wav"]
@@ -61,9 +58,7 @@ def main():
 
     seeds["big-size.arc"] = build([(b"x.bin", script)], True, key, big_size)
     seeds["short-stream.arc"] = build([(b"x.bin", script)], True, key)[:-40]
-    for name, data in seeds.items():
-        with open(os.path.join(OUT, name), "wb") as f:
-            f.write(data)
+    seedlib.write_seeds(seedlib.corpus_dir("archive"), seeds)
 
 
 if __name__ == "__main__":

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes the seed BMPs for fuzz_bmp into fuzz/corpus/bmp/: every layout the reader accepts, a few it refuses."""
-import os
 import struct
 import sys
 
-OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "corpus", "bmp")
+import seedlib
+
+OUT = sys.argv[1] if len(sys.argv) > 1 else seedlib.corpus_dir("bmp")
 
 
 def bmp(width, height, bits, alpha=False, offset_extra=0):
@@ -46,10 +47,7 @@ SEEDS = {
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    for name, data in SEEDS.items():
-        with open(os.path.join(OUT, name), "wb") as f:
-            f.write(data)
+    seedlib.write_seeds(OUT, SEEDS)
 
 
 if __name__ == "__main__":

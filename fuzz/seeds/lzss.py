@@ -1,10 +1,8 @@
 #!/usr/bin/env python3
 """Seeds for fuzz_lzss (two bytes of output size / 4, then a stream); also the encoder archive.py uses."""
-import os
 import struct
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(os.path.dirname(HERE), "corpus", "lzss")
+import seedlib
 
 
 def encode(data):
@@ -44,7 +42,6 @@ def seed(size, stream):
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
     text = ("選択肢を選んでください。\r\n".encode("cp932") + b"[wait 100]\r\n") * 8
     seeds = {
         "text": seed(len(text), encode(text)),
@@ -54,9 +51,7 @@ def main():
         "short": seed(1000, b"\xff\x01\x02"),
         "zero-size": seed(0, b"\xff"),
     }
-    for name, data in seeds.items():
-        with open(os.path.join(OUT, name), "wb") as f:
-            f.write(data)
+    seedlib.write_seeds(seedlib.corpus_dir("lzss"), seeds)
 
 
 if __name__ == "__main__":

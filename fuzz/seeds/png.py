@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Writes the seed PNGs for fuzz_png into fuzz/corpus/png/: every colour type and bit depth, tRNS, interlacing."""
-import os
 import struct
 import sys
 import zlib
 
-OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "corpus", "png")
+import seedlib
+
+OUT = sys.argv[1] if len(sys.argv) > 1 else seedlib.corpus_dir("png")
 
 CHANNELS = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}
 ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
@@ -70,7 +71,6 @@ def png(width, height, colour, depth, interlace=False, trns=False, extra=b""):
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
     seeds = {}
     for colour, depths in ((0, (1, 2, 4, 8, 16)), (2, (8, 16)), (3, (1, 2, 4, 8)), (4, (8, 16)), (6, (8, 16))):
         for depth in depths:
@@ -81,9 +81,7 @@ def main():
     seeds["c3_d8_trns.png"] = png(4, 4, 3, 8, trns=True)
     seeds["c2_d16_trns.png"] = png(4, 4, 2, 16, trns=True)
     seeds["c6_d8_text.png"] = png(3, 3, 6, 8, extra=chunk(b"tEXt", b"Comment\x00seed") + chunk(b"gAMA", struct.pack(">I", 45455)))
-    for name, data in seeds.items():
-        with open(os.path.join(OUT, name), "wb") as f:
-            f.write(data)
+    seedlib.write_seeds(OUT, seeds)
 
 
 if __name__ == "__main__":

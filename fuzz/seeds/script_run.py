@@ -1,10 +1,6 @@
 #!/usr/bin/env python3
 """Seeds for fuzz_script_run: whole scripts with flow, variables, waits and scene commands."""
-import os
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
-OUT = os.path.join(ROOT, "fuzz", "corpus", "script_run")
+import seedlib
 
 SEEDS = {
     "flow": "[start]\r\n<Mov a, 7>\r\n<JumpR sub>\r\n<If end, (a>=3), &, b==1, |, b==5>\r\n<Mov a, 0>\r\n"
@@ -24,10 +20,7 @@ SEEDS = {
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    for name, text in SEEDS.items():
-        with open(os.path.join(OUT, name + ".txt"), "wb") as f:
-            f.write(text.encode("cp932"))
+    seedlib.write_seeds(seedlib.corpus_dir("script_run"), SEEDS, ".txt")
 
 
 if __name__ == "__main__":

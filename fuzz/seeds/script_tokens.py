@@ -1,10 +1,6 @@
 #!/usr/bin/env python3
 """Seeds for fuzz_script_tokens: small Shift_JIS scripts with tags, labels, comments and speaker lines."""
-import os
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
-OUT = os.path.join(ROOT, "fuzz", "corpus", "script_tokens")
+import seedlib
 
 SEEDS = {
     "sample": "[start]\r\n// scene one\r\n<ImageLoad 0, picture.bmp>\r\n<Update Cross, 1000>\r\n"
@@ -16,18 +12,13 @@ SEEDS = {
     "unterminated": "<Mov a, 1\r\n/* never closed",
     "many_arguments": "<SltAdd " + ", ".join(str(i) for i in range(60)) + ">",
     "long_tag": "<Mov a, " + "x" * 300 + "><KW>",
+    "long_text": b"x" * 1100 + b"<KW>" + b"\x82\xa0" * 600 + b"<KW>",
+    "zero_byte": b"ab\0<KW>\x81",
 }
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    for name, text in SEEDS.items():
-        with open(os.path.join(OUT, name + ".txt"), "wb") as f:
-            f.write(text.encode("cp932"))
-    with open(os.path.join(OUT, "long_text.txt"), "wb") as f:
-        f.write(b"x" * 1100 + b"<KW>" + b"\x82\xa0" * 600 + b"<KW>")
-    with open(os.path.join(OUT, "zero_byte.txt"), "wb") as f:
-        f.write(b"ab\0<KW>\x81")
+    seedlib.write_seeds(seedlib.corpus_dir("script_tokens"), SEEDS, ".txt")
 
 
 if __name__ == "__main__":

@@ -1,10 +1,6 @@
 #!/usr/bin/env python3
 """Seeds for fuzz_script_variables: variable.csv tables in Shift_JIS."""
-import os
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
-OUT = os.path.join(ROOT, "fuzz", "corpus", "script_variables")
+import seedlib
 
 SEEDS = {
     "basic": "type,name,value,min,max\r\nINT,a,0,-10,10\r\nSTR,名前,太郎\r\nINT,g_first,1,0,1\r\n",
@@ -15,10 +11,7 @@ SEEDS = {
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    for name, text in SEEDS.items():
-        with open(os.path.join(OUT, name + ".csv"), "wb") as f:
-            f.write(text.encode("cp932"))
+    seedlib.write_seeds(seedlib.corpus_dir("script_variables"), SEEDS, ".csv")
 
 
 if __name__ == "__main__":
