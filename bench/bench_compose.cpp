@@ -1,12 +1,15 @@
 // Composition of a typical scene of image objects into the 1024 x 768 frame (an opaque background, three
 // characters with alpha, one of them scaled and one fading), and the cached frame copy used while nothing
-// moves, against a memcpy of the frame in the same run.
+// moves, against a memcpy of the frame in the same run; the scene also in the plain variant and with the
+// alpha scalers' per-pixel loop (what the scene cost before their row paths).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
 #include "graphics/DirectDrawSurface.h"
+#include "graphics/PixelSimd.h"
+#include "graphics/ScalePaths.h"
 #include "script/image/ImageObjects.h"
 
 namespace {
@@ -85,6 +88,31 @@ void BM_ComposeTypicalScene(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes));
 }
 BENCHMARK(BM_ComposeTypicalScene)->ArgName("unscaled_unfaded")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The typical scene with the variant flag off (plain) or with the scalers' per-pixel loop.
+void ComposeOther(benchmark::State& state, bool perPixel) {
+  Scene& scene = TheScene();
+  const bool simd = pixel::SimdEnabled(), rows = pixel::ScaleRowPaths();
+  pixel::SetSimdEnabled(perPixel);
+  pixel::SetScaleRowPaths(!perPixel);
+  for (auto _ : state) {
+    scene.images.Compose(scene.frame);
+    benchmark::ClobberMemory();
+  }
+  pixel::SetSimdEnabled(simd);
+  pixel::SetScaleRowPaths(rows);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes));
+}
+void BM_ComposeTypicalScenePlain(benchmark::State& state) {
+  ComposeOther(state, false);
+}
+void BM_ComposeTypicalScenePerPixelScalers(benchmark::State& state) {
+  ComposeOther(state, true);
+}
+BENCHMARK(BM_ComposeTypicalScenePlain)->Name("BM_ComposeTypicalScene/plain")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeTypicalScenePerPixelScalers)
+    ->Name("BM_ComposeTypicalScene/perpixel_scalers")
+    ->Unit(benchmark::kMillisecond);
 
 // Nothing moves: the frame is one copy of the cached composition (plus the frame's bookkeeping).
 void BM_CachedFrameCopy(benchmark::State& state) {
