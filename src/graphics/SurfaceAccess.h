@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "graphics/Clip.h"
 #include "graphics/DirectDrawSurface.h"
 #include "graphics/PixelFormat.h"
 
@@ -40,6 +41,30 @@ class LockedSurface {
  private:
   CDirectDrawSurface* m_surface;
   View m_view;
+};
+
+// The two surfaces of a blit locked, and its rectangle clipped to both. Not Ok when either gave no pixels
+// or nothing of the rectangle is left.
+class LockedBlit {
+ public:
+  LockedBlit(CDirectDrawSurface* dst, int dx, int dy, int w, int h, CDirectDrawSurface* src, int sx, int sy)
+      : m_dst(dst), m_src(src) {
+    const View& dv = m_dst.view();
+    const View& sv = m_src.view();
+    m_ok =
+        m_dst.Ok() && m_src.Ok() && ClipBlit(dx, dy, w, h, dv.width, dv.height, sx, sy, sv.width, sv.height, &m_clip);
+  }
+
+  bool Ok() const { return m_ok; }
+  const Clip2& clip() const { return m_clip; }
+  // Row j of the clipped rectangle on each surface, for pixels of `bytes` bytes.
+  uint8_t* DstRow(int j, int bytes) const { return m_dst.view().Row(m_clip.dy + j) + m_clip.dx * bytes; }
+  const uint8_t* SrcRow(int j, int bytes) const { return m_src.view().Row(m_clip.sy + j) + m_clip.sx * bytes; }
+
+ private:
+  LockedSurface m_dst, m_src;
+  Clip2 m_clip{};
+  bool m_ok = false;
 };
 
 // True when a blit between the two may read and write pixels: both have memory in the same format.

@@ -66,6 +66,23 @@ void BlendByteRow(uint8_t* d, const uint8_t* s, const uint8_t* w, int n, bool si
   }
 }
 
+// One row of a 16-bit format: floor((s * e + d * (256 - e)) / 256) per field with e = weight(i) in 0..256,
+// in both variants; the SIMD one eight pixels at a time.
+template <class F, class Weight>
+void MixFieldRow(uint8_t* d, const uint8_t* s, int n, bool simd, std::vector<uint16_t>& weights, Weight weight) {
+  if (simd) {
+    for (int i = 0; i < n; ++i) weights[size_t(i)] = uint16_t(weight(i));
+    kernels::MixFields16(d, d, s, weights.data(), n, F::kRedShift, F::kGreenBits, UseSse2());
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    const uint32_t e = weight(i);
+    if (e == 0) continue;
+    uint8_t* dp = d + i * 2;
+    F::Store(dp, MixFields<F>(F::Load(s + i * 2), F::Load(dp), e, 256 - e));
+  }
+}
+
 }  // namespace
 
 int CDirectDrawSurface::InnerAlphaBlt(int dx, int dy, int w, int h, CDirectDrawSurface* src, int sx, int sy) {
@@ -75,33 +92,20 @@ int CDirectDrawSurface::InnerAlphaBlt(int dx, int dy, int w, int h, CDirectDrawS
     LogUnknownFormat(simd, false);
     return 1;
   }
-  LockedSurface d(this), s(src);
-  const View& dv = d.view();
-  const View& sv = s.view();
-  Clip2 c;
-  if (!d.Ok() || !s.Ok() || !ClipBlit(dx, dy, w, h, dv.width, dv.height, sx, sy, sv.width, sv.height, &c)) return 1;
+  LockedBlit b(this, dx, dy, w, h, src, sx, sy);
+  if (!b.Ok()) return 1;
+  const Clip2& c = b.clip();
   const CAlphaPlane& alpha = src->GetAlphaPlane();
   std::vector<uint8_t> scratch;
   std::vector<uint16_t> fieldWeights(size_t(c.w));
   return WithFormat(m_formatCode, 1, [&](auto fmt) {
     using F = decltype(fmt);
     for (int j = 0; j < c.h; ++j) {
-      uint8_t* dr = dv.Row(c.dy + j) + c.dx * F::kBytes;
-      const uint8_t* sr = sv.Row(c.sy + j) + c.sx * F::kBytes;
+      uint8_t* dr = b.DstRow(j, F::kBytes);
+      const uint8_t* sr = b.SrcRow(j, F::kBytes);
       const uint8_t* ar = alpha.Row(c.sy + j) + c.sx;
       if constexpr (F::kFields) {
-        // Both variants: floor((s * a+ + d * (256 - a+)) / 256) per field; the SIMD one eight at a time.
-        if (simd) {
-          for (int i = 0; i < c.w; ++i) fieldWeights[size_t(i)] = uint16_t(Expand(ar[i]));
-          kernels::MixFields16(dr, dr, sr, fieldWeights.data(), c.w, F::kRedShift, F::kGreenBits, UseSse2());
-          continue;
-        }
-        for (int i = 0; i < c.w; ++i) {
-          if (ar[i] == 0) continue;
-          const uint32_t ap = Expand(ar[i]);
-          uint8_t* dp = dr + i * 2;
-          F::Store(dp, MixFields<F>(F::Load(sr + i * 2), F::Load(dp), ap, 256 - ap));
-        }
+        MixFieldRow<F>(dr, sr, c.w, simd, fieldWeights, [ar](int i) { return Expand(ar[i]); });
       } else if constexpr (F::kCode == kFormatDib) {
         // Both variants: floor(((s - d) * a + 255 * d + 255) / 256), exact at 0 and 255.
         for (int i = 0; i < c.w; ++i) {
@@ -128,11 +132,9 @@ int CDirectDrawSurface::BitBltAlpha(int dx, int dy, int w, int h, CDirectDrawSur
     LogUnknownFormat(simd, true);
     return 1;
   }
-  LockedSurface d(this), s(src);
-  const View& dv = d.view();
-  const View& sv = s.view();
-  Clip2 c;
-  if (!d.Ok() || !s.Ok() || !ClipBlit(dx, dy, w, h, dv.width, dv.height, sx, sy, sv.width, sv.height, &c)) return 1;
+  LockedBlit b(this, dx, dy, w, h, src, sx, sy);
+  if (!b.Ok()) return 1;
+  const Clip2& c = b.clip();
   const CAlphaPlane& alpha = src->GetAlphaPlane();
   const uint32_t bp = Expand(uint32_t(Clamp255(opacity)));
   std::vector<uint8_t> weights(size_t(c.w)), scratch;
@@ -140,22 +142,12 @@ int CDirectDrawSurface::BitBltAlpha(int dx, int dy, int w, int h, CDirectDrawSur
   return WithFormat(m_formatCode, 1, [&](auto fmt) {
     using F = decltype(fmt);
     for (int j = 0; j < c.h; ++j) {
-      uint8_t* dr = dv.Row(c.dy + j) + c.dx * F::kBytes;
-      const uint8_t* sr = sv.Row(c.sy + j) + c.sx * F::kBytes;
+      uint8_t* dr = b.DstRow(j, F::kBytes);
+      const uint8_t* sr = b.SrcRow(j, F::kBytes);
       const uint8_t* ar = alpha.Row(c.sy + j) + c.sx;
       if constexpr (F::kFields) {
-        // e = floor(b+ * a+ / 256), 0..256, in both variants.
-        if (simd) {
-          for (int i = 0; i < c.w; ++i) fieldWeights[size_t(i)] = uint16_t(bp * Expand(ar[i]) / 256);
-          kernels::MixFields16(dr, dr, sr, fieldWeights.data(), c.w, F::kRedShift, F::kGreenBits, UseSse2());
-          continue;
-        }
-        for (int i = 0; i < c.w; ++i) {
-          const uint32_t e = bp * Expand(ar[i]) / 256;
-          if (e == 0) continue;
-          uint8_t* dp = dr + i * 2;
-          F::Store(dp, MixFields<F>(F::Load(sr + i * 2), F::Load(dp), e, 256 - e));
-        }
+        // e = floor(b+ * a+ / 256), 0..256.
+        MixFieldRow<F>(dr, sr, c.w, simd, fieldWeights, [ar, bp](int i) { return bp * Expand(ar[i]) / 256; });
       } else {
         kernels::OpacityWeights(ar, c.w, bp, weights.data(), UseSse2());
         BlendByteRow<F>(dr, sr, weights.data(), c.w, simd, scratch);

@@ -26,10 +26,9 @@ int CDirectDrawSurface::BitBlt(int dx, int dy, int w, int h, CDirectDrawSurface*
   if (!IsKnownFormat(m_formatCode) || mode < 0 || mode > 2) return 1;
   Clip2 c;
   {
-    LockedSurface d(this), s(src);
-    const View& dv = d.view();
-    const View& sv = s.view();
-    if (!d.Ok() || !s.Ok() || !ClipBlit(dx, dy, w, h, dv.width, dv.height, sx, sy, sv.width, sv.height, &c)) return 1;
+    LockedBlit b(this, dx, dy, w, h, src, sx, sy);
+    if (!b.Ok()) return 1;
+    c = b.clip();
     AddDirtyRect(c.dx, c.dy, c.dx + c.w, c.dy + c.h);
     if (mode == 0) {
       const size_t rowBytes = size_t(c.w) * size_t(BytesPerPixel(m_formatCode));
@@ -38,7 +37,7 @@ int CDirectDrawSurface::BitBlt(int dx, int dy, int w, int h, CDirectDrawSurface*
       const bool upward = src == this && c.dy > c.sy;
       for (int k = 0; k < c.h; ++k) {
         int j = upward ? c.h - 1 - k : k;
-        std::memmove(dv.Row(c.dy + j) + c.dx * bpp, sv.Row(c.sy + j) + c.sx * bpp, rowBytes);
+        std::memmove(b.DstRow(j, bpp), b.SrcRow(j, bpp), rowBytes);
       }
       return 0;
     }
@@ -46,8 +45,8 @@ int CDirectDrawSurface::BitBlt(int dx, int dy, int w, int h, CDirectDrawSurface*
       return WithFormat(m_formatCode, 1, [&](auto fmt) {
         using F = decltype(fmt);
         for (int j = 0; j < c.h; ++j) {
-          uint8_t* dr = dv.Row(c.dy + j) + c.dx * F::kBytes;
-          const uint8_t* sr = sv.Row(c.sy + j) + c.sx * F::kBytes;
+          uint8_t* dr = b.DstRow(j, F::kBytes);
+          const uint8_t* sr = b.SrcRow(j, F::kBytes);
           for (int i = 0; i < c.w; ++i) {
             if (!IsColorKey<F>(sr + i * F::kBytes)) std::memcpy(dr + i * F::kBytes, sr + i * F::kBytes, F::kBytes);
           }
@@ -63,18 +62,16 @@ int CDirectDrawSurface::RecolorBlt(int dx, int dy, int w, int h, CDirectDrawSurf
                                    int green, int blue) {
   if (!BlitPair(this, src)) return 3;
   if (!IsKnownFormat(m_formatCode)) return 1;
-  LockedSurface d(this), s(src);
-  const View& dv = d.view();
-  const View& sv = s.view();
-  Clip2 c;
-  if (!d.Ok() || !s.Ok() || !ClipBlit(dx, dy, w, h, dv.width, dv.height, sx, sy, sv.width, sv.height, &c)) return 1;
+  LockedBlit b(this, dx, dy, w, h, src, sx, sy);
+  if (!b.Ok()) return 1;
+  const Clip2& c = b.clip();
   AddDirtyRect(c.dx, c.dy, c.dx + c.w, c.dy + c.h);
   return WithFormat(m_formatCode, 1, [&](auto fmt) {
     using F = decltype(fmt);
     const uint32_t colour = F::Pack(red, green, blue);
     for (int j = 0; j < c.h; ++j) {
-      uint8_t* dr = dv.Row(c.dy + j) + c.dx * F::kBytes;
-      const uint8_t* sr = sv.Row(c.sy + j) + c.sx * F::kBytes;
+      uint8_t* dr = b.DstRow(j, F::kBytes);
+      const uint8_t* sr = b.SrcRow(j, F::kBytes);
       for (int i = 0; i < c.w; ++i) {
         uint32_t p = F::Load(sr + i * F::kBytes), key = p & F::kKeyMask;
         if (key == F::kColorKey) continue;
@@ -92,16 +89,14 @@ int CDirectDrawSurface::RecolorBlt(int dx, int dy, int w, int h, CDirectDrawSurf
 int CDirectDrawSurface::ScreenBlt(int dx, int dy, int w, int h, CDirectDrawSurface* src, int sx, int sy) {
   if (!BlitPair(this, src)) return 3;
   if (!IsKnownFormat(m_formatCode)) return 1;
-  LockedSurface d(this), s(src);
-  const View& dv = d.view();
-  const View& sv = s.view();
-  Clip2 c;
-  if (!d.Ok() || !s.Ok() || !ClipBlit(dx, dy, w, h, dv.width, dv.height, sx, sy, sv.width, sv.height, &c)) return 1;
+  LockedBlit b(this, dx, dy, w, h, src, sx, sy);
+  if (!b.Ok()) return 1;
+  const Clip2& c = b.clip();
   return WithFormat(m_formatCode, 1, [&](auto fmt) {
     using F = decltype(fmt);
     for (int j = 0; j < c.h; ++j) {
-      uint8_t* dr = dv.Row(c.dy + j) + c.dx * F::kBytes;
-      const uint8_t* sr = sv.Row(c.sy + j) + c.sx * F::kBytes;
+      uint8_t* dr = b.DstRow(j, F::kBytes);
+      const uint8_t* sr = b.SrcRow(j, F::kBytes);
       for (int i = 0; i < c.w; ++i) {
         const uint8_t* sp = sr + i * F::kBytes;
         if (IsColorKey<F>(sp)) continue;
@@ -122,18 +117,16 @@ int CDirectDrawSurface::MultiplyBlt(int dx, int dy, int w, int h, CDirectDrawSur
     DebugLog().Printf("%s", sjis(u8"CDirectDrawSurface::BitBltAlpha(MMX off)で謎のピクセルフォーマットが…").c_str());
     return 1;
   }
-  LockedSurface d(this), s(src);
-  const View& dv = d.view();
-  const View& sv = s.view();
-  Clip2 c;
-  if (!d.Ok() || !s.Ok() || !ClipBlit(dx, dy, w, h, dv.width, dv.height, sx, sy, sv.width, sv.height, &c)) return 1;
+  LockedBlit b(this, dx, dy, w, h, src, sx, sy);
+  if (!b.Ok()) return 1;
+  const Clip2& c = b.clip();
   const uint32_t bp = Expand(uint32_t(Clamp255(opacity)));
   const CAlphaPlane& alpha = src->GetAlphaPlane();
   return WithFormat(m_formatCode, 1, [&](auto fmt) {
     using F = decltype(fmt);
     for (int j = 0; j < c.h; ++j) {
-      uint8_t* dr = dv.Row(c.dy + j) + c.dx * F::kBytes;
-      const uint8_t* sr = sv.Row(c.sy + j) + c.sx * F::kBytes;
+      uint8_t* dr = b.DstRow(j, F::kBytes);
+      const uint8_t* sr = b.SrcRow(j, F::kBytes);
       const uint8_t* ar = alpha.Row(c.sy + j) + c.sx;
       for (int i = 0; i < c.w; ++i) {
         if (ar[i] == 0) continue;
