@@ -71,7 +71,7 @@ inline Bytes MakeBmp(int width, int height, int bitCount, bool attachAlpha = fal
 
 // What a PNG is made of: samples per pixel in the file's own depth, channel order as in PNG
 // (gray | gray, alpha | red, green, blue | red, green, blue, alpha | palette index).
-struct PngSpec {
+struct PngLayout {
   int width = 4;
   int height = 3;
   int colourType = PNG_COLOR_TYPE_RGB;
@@ -103,7 +103,7 @@ inline void AppendPngBytes(png_structp p, png_bytep data, size_t n) {
 }
 
 // The libpng part, kept free of objects with destructors because libpng reports errors by longjmp.
-inline bool EncodePng(const PngSpec& spec, png_bytep* rows, Bytes* out) {
+inline bool EncodePng(const PngLayout& layout, png_bytep* rows, Bytes* out) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
@@ -111,14 +111,14 @@ inline bool EncodePng(const PngSpec& spec, png_bytep* rows, Bytes* out) {
     return false;
   }
   png_set_write_fn(png, out, AppendPngBytes, nullptr);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colourType,
+               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  if (!layout.palette.empty()) png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
   png_color_16 colour{};
-  if (!spec.paletteAlpha.empty())
-    png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()), nullptr);
-  else if (spec.transparentColour)
+  if (!layout.paletteAlpha.empty())
+    png_set_tRNS(png, info, layout.paletteAlpha.data(), static_cast<int>(layout.paletteAlpha.size()), nullptr);
+  else if (layout.transparentColour)
     png_set_tRNS(png, info, nullptr, 0, &colour);
   png_write_info(png, info);
   png_write_image(png, rows);
@@ -127,30 +127,30 @@ inline bool EncodePng(const PngSpec& spec, png_bytep* rows, Bytes* out) {
   return true;
 }
 
-inline Bytes MakePng(const PngSpec& spec) {
-  const int channels = Channels(spec.colourType);
-  const size_t rowBits = size_t(spec.width) * channels * spec.bitDepth;
-  std::vector<Bytes> rows(spec.height, Bytes((rowBits + 7) / 8, 0));
-  for (int y = 0; y < spec.height; ++y) {
+inline Bytes MakePng(const PngLayout& layout) {
+  const int channels = Channels(layout.colourType);
+  const size_t rowBits = size_t(layout.width) * channels * layout.bitDepth;
+  std::vector<Bytes> rows(layout.height, Bytes((rowBits + 7) / 8, 0));
+  for (int y = 0; y < layout.height; ++y) {
     size_t bit = 0;
-    for (int x = 0; x < spec.width; ++x) {
-      for (uint32_t v : spec.samples(x, y)) {
-        if (spec.bitDepth == 16) {
+    for (int x = 0; x < layout.width; ++x) {
+      for (uint32_t v : layout.samples(x, y)) {
+        if (layout.bitDepth == 16) {
           rows[y][bit / 8] = v >> 8;
           rows[y][bit / 8 + 1] = v & 0xFF;
-        } else if (spec.bitDepth == 8) {
+        } else if (layout.bitDepth == 8) {
           rows[y][bit / 8] = v;
         } else {
-          rows[y][bit / 8] |= v << (8 - spec.bitDepth - bit % 8);
+          rows[y][bit / 8] |= v << (8 - layout.bitDepth - bit % 8);
         }
-        bit += spec.bitDepth;
+        bit += layout.bitDepth;
       }
     }
   }
   std::vector<png_bytep> pointers;
   for (auto& r : rows) pointers.push_back(r.data());
   Bytes out;
-  if (!EncodePng(spec, pointers.data(), &out)) throw std::runtime_error("fixture PNG could not be written");
+  if (!EncodePng(layout, pointers.data(), &out)) throw std::runtime_error("fixture PNG could not be written");
   return out;
 }
 

@@ -37,11 +37,11 @@ fixtures::PixelFn Solid(uint8_t b, uint8_t g, uint8_t r, uint8_t a = 255) {
 }
 
 Bytes RgbPng(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
-  fixtures::PngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.samples = [=](int, int) { return std::vector<uint32_t>{r, g, b}; };
-  return fixtures::MakePng(spec);
+  fixtures::PngLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.samples = [=](int, int) { return std::vector<uint32_t>{r, g, b}; };
+  return fixtures::MakePng(layout);
 }
 
 // A data folder with archives, a file system over it, and logs the test can read.

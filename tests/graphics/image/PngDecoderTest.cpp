@@ -8,7 +8,7 @@
 #include "graphics/image/PngDecoder.h"
 
 using fixtures::Bytes;
-using fixtures::PngSpec;
+using fixtures::PngLayout;
 
 namespace {
 
@@ -41,27 +41,27 @@ struct PngCase {
   bool tRNS = false;
 };
 
-PngSpec SpecFor(const PngCase& c) {
-  PngSpec spec;
-  spec.width = c.interlaced ? 11 : 5;
-  spec.height = c.interlaced ? 9 : 3;
-  spec.colourType = c.colourType;
-  spec.bitDepth = c.depth;
-  spec.interlaced = c.interlaced;
+PngLayout SpecFor(const PngCase& c) {
+  PngLayout layout;
+  layout.width = c.interlaced ? 11 : 5;
+  layout.height = c.interlaced ? 9 : 3;
+  layout.colourType = c.colourType;
+  layout.bitDepth = c.depth;
+  layout.interlaced = c.interlaced;
   const int channels = fixtures::Channels(c.colourType);
   const int depth = c.depth;
   if (c.colourType == PNG_COLOR_TYPE_PALETTE) {
-    spec.palette = MakePalette(1 << depth);
-    if (c.tRNS) spec.paletteAlpha.assign(spec.palette.size(), 0);
+    layout.palette = MakePalette(1 << depth);
+    if (c.tRNS) layout.paletteAlpha.assign(layout.palette.size(), 0);
   } else {
-    spec.transparentColour = c.tRNS;
+    layout.transparentColour = c.tRNS;
   }
-  spec.samples = [channels, depth](int x, int y) {
+  layout.samples = [channels, depth](int x, int y) {
     std::vector<uint32_t> s;
     for (int ch = 0; ch < channels; ++ch) s.push_back(Sample(x, y, ch, depth));
     return s;
   };
-  return spec;
+  return layout;
 }
 
 // Expected blue, green, red, alpha of pixel (x, y).
@@ -151,15 +151,15 @@ TEST(PngDecoder, EveryColourTypeAndDepthReachesEightBitBgrAndAlpha) {
   };
   for (const PngCase& c : cases) {
     SCOPED_TRACE(c.what);
-    PngSpec spec = SpecFor(c);
-    Bytes file = fixtures::MakePng(spec);
+    PngLayout layout = SpecFor(c);
+    Bytes file = fixtures::MakePng(layout);
     DecodedImage image;
     ASSERT_EQ(DecodePng(file.data(), file.size(), image, {}), kImageOk);
-    ASSERT_EQ(image.width, spec.width);
-    ASSERT_EQ(image.height, spec.height);
+    ASSERT_EQ(image.width, layout.width);
+    ASSERT_EQ(image.height, layout.height);
     EXPECT_TRUE(image.hasAlpha);
-    for (int y = 0; y < spec.height; ++y)
-      for (int x = 0; x < spec.width; ++x) {
+    for (int y = 0; y < layout.height; ++y)
+      for (int x = 0; x < layout.width; ++x) {
         fixtures::Bgra want = Expected(c, x, y);
         const uint8_t* p = image.Pixel(x, y);
         ASSERT_EQ(p[0], want.b) << x << "," << y;
@@ -167,8 +167,8 @@ TEST(PngDecoder, EveryColourTypeAndDepthReachesEightBitBgrAndAlpha) {
         ASSERT_EQ(p[2], want.r) << x << "," << y;
         ASSERT_EQ(image.Alpha(x, y), want.a) << x << "," << y;
       }
-    for (int y = 0; y < spec.height; ++y)
-      for (ptrdiff_t i = spec.width * 3; i < image.pitch; ++i) ASSERT_EQ(image.pixels[y * image.pitch + i], 0);
+    for (int y = 0; y < layout.height; ++y)
+      for (ptrdiff_t i = layout.width * 3; i < image.pitch; ++i) ASSERT_EQ(image.pixels[y * image.pitch + i], 0);
   }
 }
 
