@@ -1,12 +1,9 @@
 #!/usr/bin/env python3
 """Seeds for fuzz_tables: the first byte picks the reader (0 key table, 1 definition text, 2 event CG
 list, 3 animation table, 4 thumbnail overlays, 5 eye-animation file, 6 scrambled definition text)."""
-import os
 import struct
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
-OUT = os.path.join(ROOT, "fuzz", "corpus", "tables")
+from seedlib import corpus_dir, write_seeds
 
 
 def text(s):
@@ -41,10 +38,7 @@ SEEDS = {
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    for name, data in SEEDS.items():
-        with open(os.path.join(OUT, name), "wb") as f:
-            f.write(data)
+    write_seeds(corpus_dir("tables"), SEEDS)
 
 
 if __name__ == "__main__":
