@@ -81,6 +81,8 @@ Scene& TheScene(bool plain = false) {
 
 void BM_ComposeTypicalScene(benchmark::State& state) {
   Scene& scene = TheScene(state.range(0) != 0);
+  // The variant the game would run (the setting and NVX_NO_SIMD), whatever benchmarks ran before.
+  pixel::ConfigureSimd();
   for (auto _ : state) {
     scene.images.Compose(scene.frame);
     benchmark::ClobberMemory();

@@ -88,19 +88,22 @@ void FadeBytesScalar(uint8_t* out, const uint8_t* a, const uint8_t* b, int bytes
   for (int k = 0; k < bytes; ++k) out[k] = Mix(a[k], b[k], g);
 }
 
+// The product table is symmetric: P[x][w] is read as P[w][x], so that a fixed weight reads one
+// 256-byte row of the table instead of a column through all of it.
 void BilinearAcrossScalar(uint8_t* out, const uint8_t* row, const int* xs, const uint8_t* fx, int count) {
   const uint8_t* P = Tables().product;
   for (int k = 0; k < count; ++k) {
     const uint8_t* a = row + xs[k] * 4;
-    const uint32_t f = fx[k], nf = 255 - f;
-    for (int j = 0; j < 4; ++j) out[k * 4 + j] = uint8_t(P[a[j] * 256 + nf] + P[a[j + 4] * 256 + f]);
+    const uint8_t* pa = P + (255 - fx[k]) * 256;
+    const uint8_t* pb = P + fx[k] * 256;
+    for (int j = 0; j < 4; ++j) out[k * 4 + j] = uint8_t(pa[a[j]] + pb[a[j + 4]]);
   }
 }
 
 void BilinearDownScalar(uint8_t* out, const uint8_t* top, const uint8_t* bottom, int fy, int bytes) {
-  const uint8_t* P = Tables().product;
-  const uint32_t f = uint32_t(fy), nf = 255 - f;
-  for (int k = 0; k < bytes; ++k) out[k] = uint8_t(P[top[k] * 256 + nf] + P[bottom[k] * 256 + f]);
+  const uint8_t* pt = Tables().product + (255 - fy) * 256;
+  const uint8_t* pb = Tables().product + fy * 256;
+  for (int k = 0; k < bytes; ++k) out[k] = uint8_t(pt[top[k]] + pb[bottom[k]]);
 }
 
 void BilinearAcrossBytesScalar(uint8_t* out, uint8_t* first, const uint8_t* row, const int* xs, const uint8_t* fx,
@@ -108,13 +111,12 @@ void BilinearAcrossBytesScalar(uint8_t* out, uint8_t* first, const uint8_t* row,
   const uint8_t* P = Tables().product;
   for (int k = 0; k < count; ++k) {
     const uint32_t a = row[xs[k]], b = row[xs[k] + 1], f = fx[k];
-    out[k] = uint8_t(P[a * 256 + 255 - f] + P[b * 256 + f]);
+    out[k] = uint8_t(P[(255 - f) * 256 + a] + P[f * 256 + b]);
     first[k] = uint8_t(a);
   }
 }
 
 void TableBlend8888Scalar(uint8_t* d, const uint8_t* s, const uint8_t* w, int pixels) {
-  const BlendTables& t = Tables();
   for (int i = 0; i < pixels; ++i) {
     const uint32_t a = w[i];
     if (a == 0) continue;
@@ -122,7 +124,9 @@ void TableBlend8888Scalar(uint8_t* d, const uint8_t* s, const uint8_t* w, int pi
       std::memcpy(d + i * 4, s + i * 4, 4);
       continue;
     }
-    for (int k = i * 4; k < i * 4 + 4; ++k) d[k] = TableBlend(t, s[k], d[k], a);
+    // R[d][a] = d - P[d][a]; both products read from the weight's row of the table.
+    const uint8_t* pa = Tables().product + a * 256;
+    for (int k = i * 4; k < i * 4 + 4; ++k) d[k] = uint8_t(pa[s[k]] + d[k] - pa[d[k]]);
   }
 }
 
@@ -131,7 +135,7 @@ void ScreenWeighted8888Scalar(uint8_t* d, const uint8_t* s, const uint8_t* w, in
   for (int i = 0; i < pixels; ++i) {
     const uint32_t e = w[i];
     if (e == 0) continue;
-    for (int k = i * 4; k < i * 4 + 4; ++k) d[k] = uint8_t(d[k] + P[s[k] * 256 + e] * (255u - d[k]) / 256);
+    for (int k = i * 4; k < i * 4 + 4; ++k) d[k] = uint8_t(d[k] + P[e * 256 + s[k]] * (255u - d[k]) / 256);
   }
 }
 
@@ -394,7 +398,8 @@ void BilinearAcrossBytesSse2(uint8_t* out, uint8_t* first, const uint8_t* row, c
   std::memcpy(&pair, row + xs[k + n], 2); \
   pairs = _mm_insert_epi16(pairs, int(pair), n);
     NVX_PAIR(0)
-    NVX_PAIR(1) NVX_PAIR(2) NVX_PAIR(3) NVX_PAIR(4) NVX_PAIR(5) NVX_PAIR(6) NVX_PAIR(7)
+    NVX_PAIR(1)
+    NVX_PAIR(2) NVX_PAIR(3) NVX_PAIR(4) NVX_PAIR(5) NVX_PAIR(6) NVX_PAIR(7)
 #undef NVX_PAIR
         // Weights (255 - fx, fx) beside each pair; adjacent products summed by madd.
         const __m128i f = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(fx + k)), kZero);
