@@ -1,6 +1,8 @@
 // The interpreter: frame update, step loop, dispatch, and the variable, flow, scene and system commands.
 #include "script/GameMain.h"
 
+#include "script/image/GameImageState.h"
+
 #include <algorithm>
 #include <cstring>
 

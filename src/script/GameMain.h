@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "script/ScriptTrace.h"
 
 class CRandom;
+struct GameImageState;
 class IGameShell;
 class IMessageWindows;
 class IReadFlags;
@@ -101,6 +103,8 @@ class CGameMain : public CTask {
   void SetAuto(int on);
   // Gives the screen to another task: it becomes this task's child, and its end starts this task again.
   void HandOver(CTask& screen);
+  // The image objects of this game (made on first use).
+  GameImageState& ImageState();
 
   // ---- the interpreter
   uint32_t FrameUpdate();
@@ -242,6 +246,7 @@ class CGameMain : public CTask {
   CPageText m_pageText;
   CScriptTrace m_trace;
   bool m_loopReported = false;
+  std::unique_ptr<GameImageState> m_imageState;
   std::set<std::string> m_reported;
   std::set<std::string> m_missingScripts;
   bool m_webJumped = false;

@@ -1,7 +1,6 @@
 // The image objects joined to CGameMain.
 #include "script/image/GameImages.h"
 
-#include <map>
 #include <memory>
 
 #include "app/Random.h"
@@ -12,9 +11,8 @@
 #include "resource/ImageAliasTable.h"
 #include "script/GameMain.h"
 #include "script/image/EventCgList.h"
+#include "script/image/GameImageState.h"
 #include "script/image/ImageCommands.h"
-#include "script/image/ImageObjects.h"
-#include "script/image/ThumbnailOverlays.h"
 
 namespace {
 
@@ -61,42 +59,41 @@ void EnsureTables() {
   }
 }
 
-class GameMainImageHost : public ImageHost {
- public:
-  explicit GameMainImageHost(CGameMain& game) : m_game(game) {}
+}  // namespace
 
-  int32_t IntArgument(std::string_view text) override { return m_game.IntArgument(text); }
-  void SetTimedWait(uint32_t ms) override { m_game.SetTimedWait(ms); }
-  bool IsSkipping() override { return m_game.IsSkippingEffects(); }
-  // The movie player draws its frame under the objects once it exists; until then a movie never counts.
-  bool IsMoviePlaying() override { return false; }
-  bool AreWindowsHidden() override { return m_game.m_windowHidden != 0; }
-  const char* FaceFile() override { return m_game.m_faceFile; }
-  const CImageAliasTable* AliasTable() override { return Tables().aliases; }
-  const CAnimePreloadList* PreloadList() override { return Tables().preload; }
-  CEventCgList* EventCgs() override { return Tables().eventCgs; }
-
- private:
-  CGameMain& m_game;
-};
-
-struct GameImageState {
-  explicit GameImageState(CGameMain& game) : host(game), images(&host) {
-    images.BindState(&game.m_animating, &game.m_letterbox.target, &game.m_letterbox.level);
-  }
-  GameMainImageHost host;
-  CImageObjects images;
-  CThumbnailOverlays overlays;
-};
-
-GameImageState& StateOf(CGameMain& game) {
-  static std::map<const CGameMain*, std::unique_ptr<GameImageState>> states;
-  auto& state = states[&game];
-  if (!state) state = std::make_unique<GameImageState>(game);
-  return *state;
+int32_t GameMainImageHost::IntArgument(std::string_view text) {
+  return m_game.IntArgument(text);
+}
+void GameMainImageHost::SetTimedWait(uint32_t ms) {
+  m_game.SetTimedWait(ms);
+}
+bool GameMainImageHost::IsSkipping() {
+  return m_game.IsSkippingEffects();
+}
+bool GameMainImageHost::AreWindowsHidden() {
+  return m_game.m_windowHidden != 0;
+}
+const char* GameMainImageHost::FaceFile() {
+  return m_game.m_faceFile;
+}
+const CImageAliasTable* GameMainImageHost::AliasTable() {
+  return Tables().aliases;
+}
+const CAnimePreloadList* GameMainImageHost::PreloadList() {
+  return Tables().preload;
+}
+CEventCgList* GameMainImageHost::EventCgs() {
+  return Tables().eventCgs;
 }
 
-}  // namespace
+GameImageState::GameImageState(CGameMain& game) : host(game), images(&host) {
+  images.BindState(&game.m_animating, &game.m_letterbox.target, &game.m_letterbox.level);
+}
+
+GameImageState& CGameMain::ImageState() {
+  if (!m_imageState) m_imageState = std::make_unique<GameImageState>(*this);
+  return *m_imageState;
+}
 
 void SetImageTables(const ImageTables& tables) {
   ImageTables& t = Tables();
@@ -114,20 +111,20 @@ CEventCgList& GameEventCgs() {
 }
 
 CImageObjects& GameImageObjects(CGameMain& game) {
-  return StateOf(game).images;
+  return game.ImageState().images;
 }
 
 CThumbnailOverlays& GameThumbnailOverlays(CGameMain& game) {
-  return StateOf(game).overlays;
+  return game.ImageState().overlays;
 }
 
 int GameImageCommand(CGameMain& game, Command command, const ParsedTag& tag) {
-  return ExecuteImageCommand(StateOf(game).images, command, tag);
+  return ExecuteImageCommand(game.ImageState().images, command, tag);
 }
 
 void GameImageStartGame(CGameMain& game) {
   EnsureTables();
-  GameImageState& state = StateOf(game);
+  GameImageState& state = game.ImageState();
   if (Present(CThumbnailOverlays::kFileName))
     state.overlays.Load();
   else
@@ -144,10 +141,10 @@ void GameImageStartGame(CGameMain& game) {
 }
 
 void GameImageEndGame(CGameMain& game) {
-  StateOf(game).images.Destroy();
+  game.ImageState().images.Destroy();
 }
 
 void DrawThumbnailOverlays(CGameMain& game, CDirectDrawSurface& target) {
-  GameImageState& state = StateOf(game);
+  GameImageState& state = game.ImageState();
   state.overlays.DrawThumbnailOverlays(target, state.images);
 }
