@@ -15,12 +15,12 @@
 #include "game/MovieIni.h"
 #include "game/Shell.h"
 #include "graphics/image/AnimePreloadList.h"
-#include "resource/ImageAliasTable.h"
 #include "platform/InstanceLock.h"
 #include "resource/FileSystem.h"
+#include "resource/ImageAliasTable.h"
 #include "script/GameMain.h"
-#include "script/image/EventCgList.h"
 #include "script/VariableStore.h"
+#include "script/image/EventCgList.h"
 
 // Where the game reads and writes, decided by the command line before the application starts.
 struct GamePaths {

@@ -169,8 +169,9 @@ TEST(ActionDispatcherTest, PressesDoNothingExceptHoldToSkip) {
   Targets t;
   CInputActionTable table;
   CActionDispatcher dispatcher(t, table);
-  for (int action = 0; action <= 31; ++action)
+  for (int action = 0; action <= 31; ++action) {
     if (action != 9) EXPECT_EQ(dispatcher.DoAction(action, 1), 0);
+  }
   EXPECT_EQ(t.Calls(), "");
 
   // Hold-to-skip on: skip exactly while held, auto-repeated presses included.

@@ -104,8 +104,8 @@ class SdlWindow final : public Window {
     bool whole = false;
     if (!m_texture || frame.width != m_textureWidth || frame.height != m_textureHeight) {
       if (m_texture) SDL_DestroyTexture(m_texture);
-      m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frame.width,
-                                    frame.height);
+      m_texture =
+          SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
       m_textureWidth = frame.width;
       m_textureHeight = frame.height;
       whole = true;
