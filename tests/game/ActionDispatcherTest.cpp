@@ -170,7 +170,8 @@ TEST(ActionDispatcherTest, PressesDoNothingExceptHoldToSkip) {
   CInputActionTable table;
   CActionDispatcher dispatcher(t, table);
   for (int action = 0; action <= 31; ++action) {
-    if (action != 9) EXPECT_EQ(dispatcher.DoAction(action, 1), 0);
+    if (action == 9) continue;
+    EXPECT_EQ(dispatcher.DoAction(action, 1), 0);
   }
   EXPECT_EQ(t.Calls(), "");
 
