@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/frame/NVXApp.h"
+#include "app/NVXApp.h"
 #include "platform/Clock.h"
 #include "platform/headless/HeadlessBackend.h"
 

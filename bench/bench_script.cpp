@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/GameErrorLog.h"
-#include "app/Task.h"
+#include "core/GameErrorLog.h"
+#include "core/Task.h"
 #include "platform/Clock.h"
 #include "platform/Sjis.h"
 #include "script/GameMain.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "graphics/DIB.h"
 
 // bmp is LoadFromMemory's format flag: 1 BMP, 0 PNG.

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/GameErrorLog.h"
-#include "app/Random.h"
-#include "app/Task.h"
+#include "core/GameErrorLog.h"
+#include "core/Random.h"
+#include "core/Task.h"
 #include "platform/Clock.h"
 #include "platform/OpenUrl.h"
 #include "platform/headless/HeadlessBackend.h"

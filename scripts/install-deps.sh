@@ -18,5 +18,7 @@ echo "installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq || true
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Wait for another apt-get (an unattended upgrade, a second terminal) instead of failing on its lock.
+lock=(-o DPkg::Lock::Timeout=600)
+$sudo apt-get "${lock[@]}" update -qq || true
+$sudo apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"

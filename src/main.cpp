@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "game/GameApp.h"
 #include "platform/Clock.h"
 #include "platform/PngWriter.h"
@@ -187,6 +187,9 @@ int main(int argc, char** argv) {
     }
   }
   platform::HeadlessBackend headlessBackend;
+  // A headless display reports the pixel layout it is told to, so every surface format can run.
+  headlessBackend.display.formatCode =
+      static_cast<int>(settings.GetInt("display_format", headlessBackend.display.formatCode));
   platform::InputScript input;
   if (auto path = settings.Get("input")) {
     std::string error;

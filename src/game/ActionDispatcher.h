@@ -1,7 +1,7 @@
 // The action dispatcher: performs the action of an input slot or a system button, normally on release.
 #pragma once
 
-#include "app/frame/InputActionTable.h"
+#include "app/InputActionTable.h"
 #include "game/ActionTargets.h"
 
 class CActionDispatcher : public IActionDispatcher {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "app/frame/Mouse.h"
+#include "app/Mouse.h"
 
 class CDirectDrawSurface;
 

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "app/DebugLog.h"
-#include "app/Settings.h"
+#include "core/DebugLog.h"
+#include "core/Settings.h"
 #include "game/Screenshot.h"
 #include "platform/Sjis.h"
 #include "resource/Keys.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "app/GameErrorLog.h"
-#include "app/Random.h"
-#include "app/frame/NVXApp.h"
+#include "core/GameErrorLog.h"
+#include "core/Random.h"
+#include "app/NVXApp.h"
 #include "game/ActionDispatcher.h"
 #include "game/GameActions.h"
 #include "game/MovieIni.h"

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/frame/Draw.h"
+#include "app/Draw.h"
 #include "platform/PngWriter.h"
 
 std::filesystem::path SaveScreenshot(CDraw& draw, const std::filesystem::path& writeDir, std::string* error) {

@@ -1,7 +1,7 @@
 // The shell entry points the interpreter calls.
 #include "game/Shell.h"
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "game/GameApp.h"
 
 void CShell::RestoreFrameRate() {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/NamedObject.h"
+#include "core/NamedObject.h"
 #include "graphics/AlphaPlane.h"
 
 class CArchive;

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/SurfaceRegistry.h"
 #include "platform/Messages.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 
 namespace pixel {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "graphics/BlendTables.h"
 #include "graphics/DirectDrawSurface.h"
 #include "graphics/PixelSimd.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "graphics/BlendTables.h"
 #include "graphics/DirectDrawSurface.h"
 #include "graphics/SurfaceAccess.h"

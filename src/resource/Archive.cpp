@@ -8,9 +8,9 @@
 #include <cstring>
 #include <memory>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "platform/Sjis.h"
-#include "platform/Window.h"
+#include "platform/Backend.h"
 #include "resource/Lzss.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <system_error>
 
-#include "app/GameErrorLog.h"
+#include "core/GameErrorLog.h"
 #include "platform/Sjis.h"
 #include "resource/Archive.h"
 #include "resource/FileNames.h"

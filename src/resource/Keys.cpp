@@ -1,7 +1,7 @@
 // Reading the scrambling keys from the settings.
 #include "resource/Keys.h"
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "platform/Sjis.h"
 
 std::string DefaultLibKey() {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "app/TextLimits.h"
+#include "core/TextLimits.h"
 #include "platform/Sjis.h"
 
 namespace {

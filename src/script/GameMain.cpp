@@ -6,15 +6,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/DebugLog.h"
-#include "app/GameErrorLog.h"
-#include "app/Random.h"
-#include "app/Settings.h"
-#include "app/TextLimits.h"
+#include "core/DebugLog.h"
+#include "core/GameErrorLog.h"
+#include "core/Random.h"
+#include "core/Settings.h"
+#include "core/TextLimits.h"
 #include "platform/Clock.h"
 #include "platform/OpenUrl.h"
 #include "platform/Sjis.h"
-#include "platform/Window.h"
+#include "platform/Backend.h"
 #include "resource/FileNames.h"
 #include "resource/Tokenizer.h"
 #include "script/GameShell.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/Task.h"
+#include "core/Task.h"
 #include "script/CallStack.h"
 #include "script/CommandTable.h"
 #include "script/PageText.h"

@@ -1,7 +1,7 @@
 // Page text kept per window.
 #include "script/PageText.h"
 
-#include "app/TextLimits.h"
+#include "core/TextLimits.h"
 
 bool CPageText::HasText(int window) const {
   return !m_page[Index(window)].empty();

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/GameErrorLog.h"
+#include "core/GameErrorLog.h"
 #include "platform/Sjis.h"
 #include "resource/FileSystem.h"
 

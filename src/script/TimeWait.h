@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/Task.h"
+#include "core/Task.h"
 
 namespace platform {
 class Clock;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/TextLimits.h"
+#include "core/TextLimits.h"
 #include "platform/AtomicFile.h"
 #include "platform/Sjis.h"
 #include "resource/FileSystem.h"

@@ -1,7 +1,7 @@
 // Frame pacing on the virtual clock.
 #include <gtest/gtest.h>
 
-#include "app/frame/FrameLimiter.h"
+#include "app/FrameLimiter.h"
 
 namespace {
 

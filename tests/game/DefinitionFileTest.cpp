@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameErrorLog.h"
+#include "core/GameErrorLog.h"
 #include "game/DefinitionFile.h"
 #include "graphics/DirectDrawSurface.h"
 #include "platform/headless/HeadlessBackend.h"

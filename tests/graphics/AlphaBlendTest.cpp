@@ -1,7 +1,7 @@
 // Exactness of the alpha blits, the cross-fade and the mask blend in every format and variant.
 #include <gtest/gtest.h>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PixelReference.h"
 #include "graphics/PixelSimd.h"

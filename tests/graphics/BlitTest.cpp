@@ -1,7 +1,7 @@
 // The copying blits, fills, noise and the per-pixel blends without SIMD variants.
 #include <gtest/gtest.h>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "graphics/PixelReference.h"
 #include "graphics/PixelTestUtil.h"
 #include "platform/Sjis.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "TestSupport.h"
-#include "app/DebugLog.h"
-#include "app/Settings.h"
+#include "core/DebugLog.h"
+#include "core/Settings.h"
 #include "graphics/BlendTables.h"
 #include "graphics/Clip.h"
 #include "graphics/PixelTestUtil.h"

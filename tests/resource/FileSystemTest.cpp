@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ResourceTestUtil.h"
-#include "app/GameErrorLog.h"
-#include "app/Settings.h"
+#include "core/GameErrorLog.h"
+#include "core/Settings.h"
 #include "platform/Sjis.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "resource/Archive.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "ResourceTestUtil.h"
-#include "app/GameErrorLog.h"
+#include "core/GameErrorLog.h"
 #include "platform/Sjis.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "resource/Archive.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "app/GameErrorLog.h"
-#include "app/Random.h"
-#include "app/Task.h"
+#include "core/GameErrorLog.h"
+#include "core/Random.h"
+#include "core/Task.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Sjis.h"

@@ -1,9 +1,9 @@
 // CTimeWait's progress formula and end callback, and the engine's random sequence.
 #include <gtest/gtest.h>
 
-#include "app/Random.h"
-#include "app/Settings.h"
-#include "app/Task.h"
+#include "core/Random.h"
+#include "core/Settings.h"
+#include "core/Task.h"
 #include "platform/Clock.h"
 #include "script/TimeWait.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "app/frame/NVXApp.h"
+#include "app/NVXApp.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "platform/sdl/Letterbox.h"

@@ -1,7 +1,7 @@
 // Reading the animation pre-load list and loading its pictures.
 #include "graphics/image/AnimePreloadList.h"
 
-#include "app/TextLimits.h"
+#include "core/TextLimits.h"
 #include "graphics/DirectDrawSurface.h"
 #include "graphics/image/ImageLoaders.h"
 #include "platform/Sjis.h"

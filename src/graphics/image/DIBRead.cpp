@@ -3,8 +3,8 @@
 #include <memory>
 #include <new>
 
-#include "app/DebugLog.h"
-#include "app/GameErrorLog.h"
+#include "core/DebugLog.h"
+#include "core/GameErrorLog.h"
 #include "graphics/DIB.h"
 #include "graphics/image/BmpDecoder.h"
 #include "graphics/image/DataFolder.h"

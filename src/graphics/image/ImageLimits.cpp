@@ -1,7 +1,7 @@
 // Reads the picture-size bound from the settings.
 #include "graphics/image/ImageLimits.h"
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 
 ImageLimits ImageLimits::FromSettings() {
   ImageLimits limits;

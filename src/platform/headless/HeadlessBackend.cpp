@@ -83,18 +83,4 @@ MessageBoxResult HeadlessBackend::ShowMessageBox(std::string_view sjisCaption, s
   return answer;
 }
 
-static HeadlessBackend& DefaultBackend() {
-  static HeadlessBackend backend;
-  return backend;
-}
-
-static Backend* g_backend = nullptr;
-
-Backend& CurrentBackend() {
-  return g_backend ? *g_backend : DefaultBackend();
-}
-void SetCurrentBackend(Backend* backend) {
-  g_backend = backend;
-}
-
 }  // namespace platform

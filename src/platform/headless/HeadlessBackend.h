@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Window.h"
+#include "platform/Backend.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Window.h"
+#include "platform/Backend.h"
 
 namespace platform {
 

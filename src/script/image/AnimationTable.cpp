@@ -1,8 +1,8 @@
 // Reading and stepping animation tables.
 #include "script/image/AnimationTable.h"
 
-#include "app/GameErrorLog.h"
-#include "app/TextLimits.h"
+#include "core/GameErrorLog.h"
+#include "core/TextLimits.h"
 #include "graphics/DirectDrawSurface.h"
 #include "graphics/image/AnimePreloadList.h"
 #include "graphics/image/ImageLoaders.h"

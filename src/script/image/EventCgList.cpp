@@ -1,7 +1,7 @@
 // Reading the event CG list and keeping the CG-seen flags.
 #include "script/image/EventCgList.h"
 
-#include "app/TextLimits.h"
+#include "core/TextLimits.h"
 #include "platform/Sjis.h"
 #include "resource/Descramble.h"
 #include "resource/FileNames.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/GameErrorLog.h"
-#include "app/Random.h"
-#include "app/TextLimits.h"
+#include "core/GameErrorLog.h"
+#include "core/Random.h"
+#include "core/TextLimits.h"
 #include "graphics/image/ImageLoaders.h"
 #include "platform/Sjis.h"
 #include "resource/FileSystem.h"

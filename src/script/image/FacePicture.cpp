@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/TextLimits.h"
+#include "core/TextLimits.h"
 #include "graphics/image/ImageLoaders.h"
 #include "platform/Sjis.h"
 

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "app/Random.h"
-#include "app/frame/NVXApp.h"
+#include "core/Random.h"
+#include "app/NVXApp.h"
 #include "graphics/image/AnimePreloadList.h"
 #include "platform/Sjis.h"
 #include "resource/FileSystem.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/TextLimits.h"
+#include "core/TextLimits.h"
 #include "platform/Sjis.h"
 #include "script/ScriptSource.h"
 #include "script/image/ImageObjects.h"

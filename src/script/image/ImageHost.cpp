@@ -1,7 +1,7 @@
 // Defaults of the image objects' host.
 #include "script/image/ImageHost.h"
 
-#include "app/Random.h"
+#include "core/Random.h"
 #include "resource/Tokenizer.h"
 
 int32_t ImageHost::IntArgument(std::string_view text) {

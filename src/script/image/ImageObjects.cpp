@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/GameErrorLog.h"
-#include "app/TextLimits.h"
+#include "core/GameErrorLog.h"
+#include "core/TextLimits.h"
 #include "graphics/SurfaceRegistry.h"
 #include "platform/Sjis.h"
 #include "resource/FileNames.h"

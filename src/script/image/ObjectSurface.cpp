@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app/TextLimits.h"
+#include "core/TextLimits.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/image/ImageLoaders.h"
 #include "platform/Sjis.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/NamedObject.h"
+#include "core/NamedObject.h"
 #include "graphics/DirectDrawSurface.h"
 #include "script/image/AnimationTable.h"
 #include "script/image/EyeAnimation.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/Random.h"
+#include "core/Random.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Reading "highlight.csv" and drawing its overlays over a thumbnail.
 #include "script/image/ThumbnailOverlays.h"
 
-#include "app/TextLimits.h"
+#include "core/TextLimits.h"
 #include "graphics/DirectDrawSurface.h"
 #include "graphics/image/ImageLoaders.h"
 #include "platform/Sjis.h"

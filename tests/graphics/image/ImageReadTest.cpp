@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "TestSupport.h"
-#include "app/DebugLog.h"
-#include "app/GameErrorLog.h"
+#include "core/DebugLog.h"
+#include "core/GameErrorLog.h"
 #include "graphics/AlphaPlane.h"
 #include "graphics/DIB.h"
 #include "graphics/DirectDrawSurface.h"

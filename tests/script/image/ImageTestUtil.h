@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "app/GameErrorLog.h"
-#include "app/Random.h"
+#include "core/GameErrorLog.h"
+#include "core/Random.h"
 #include "graphics/DirectDrawSurface.h"
 #include "platform/Sjis.h"
 #include "resource/ArchiveWriter.h"

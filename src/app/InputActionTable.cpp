@@ -1,5 +1,5 @@
 // The key table and the mapping of window messages to input slots.
-#include "app/frame/InputActionTable.h"
+#include "app/InputActionTable.h"
 
 #include <string>
 #include <utility>

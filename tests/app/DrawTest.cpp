@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "FrameTestApp.h"
-#include "app/DebugLog.h"
-#include "app/frame/DirectDrawManager.h"
+#include "core/DebugLog.h"
+#include "app/DirectDrawManager.h"
 #include "platform/Messages.h"
 
 using namespace frametest;

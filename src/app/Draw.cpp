@@ -1,5 +1,5 @@
 // Presentation and display modes.
-#include "app/frame/Draw.h"
+#include "app/Draw.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,9 +9,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "app/DebugLog.h"
-#include "app/EngineClock.h"
-#include "app/frame/NVXWindow.h"
+#include "core/DebugLog.h"
+#include "core/EngineClock.h"
+#include "app/NVXWindow.h"
 #include "graphics/BlendTables.h"
 #include "graphics/Clip.h"
 #include "graphics/PixelFormat.h"

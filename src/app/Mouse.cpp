@@ -1,8 +1,8 @@
 // The mouse object and the pointer in logical coordinates.
-#include "app/frame/Mouse.h"
+#include "app/Mouse.h"
 
-#include "app/frame/Draw.h"
-#include "app/frame/NVXApp.h"
+#include "app/Draw.h"
+#include "app/NVXApp.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/NamedObject.h"
+#include "core/NamedObject.h"
 #include "graphics/DirectDrawSurface.h"
 #include "graphics/SurfaceRegistry.h"
 #include "platform/Window.h"

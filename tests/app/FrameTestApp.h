@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/frame/NVXApp.h"
+#include "app/NVXApp.h"
 #include "platform/Clock.h"
 #include "platform/headless/HeadlessBackend.h"
 

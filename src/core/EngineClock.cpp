@@ -1,5 +1,5 @@
 // The engine clock accessor.
-#include "app/EngineClock.h"
+#include "core/EngineClock.h"
 
 static platform::Clock* g_clock = nullptr;
 

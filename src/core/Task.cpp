@@ -1,5 +1,5 @@
 // Task nodes, tasks and the task list.
-#include "app/Task.h"
+#include "core/Task.h"
 
 #include "platform/Messages.h"
 

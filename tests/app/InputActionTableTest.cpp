@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/frame/InputActionTable.h"
+#include "app/InputActionTable.h"
 #include "platform/Messages.h"
 #include "platform/Sjis.h"
 

@@ -1,5 +1,5 @@
 // The hook list: entries flagged for removal leave only at a purge, never during a walk.
-#include "app/NamedObject.h"
+#include "core/NamedObject.h"
 
 #include <algorithm>
 

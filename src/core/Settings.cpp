@@ -1,5 +1,5 @@
 // Settings store and nvx.ini reader.
-#include "app/Settings.h"
+#include "core/Settings.h"
 
 #include <charconv>
 #include <fstream>

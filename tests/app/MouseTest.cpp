@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FrameTestApp.h"
-#include "app/frame/Mouse.h"
+#include "app/Mouse.h"
 #include "platform/Messages.h"
 #include "platform/sdl/Letterbox.h"
 

@@ -6,8 +6,8 @@
 #include <regex>
 
 #include "TestSupport.h"
-#include "app/DebugLog.h"
-#include "app/GameErrorLog.h"
+#include "core/DebugLog.h"
+#include "core/GameErrorLog.h"
 #include "platform/AtomicFile.h"
 #include "platform/headless/HeadlessBackend.h"
 

@@ -1,10 +1,9 @@
 // The base application.
-#include "app/frame/NVXApp.h"
+#include "app/NVXApp.h"
 
-#include "app/DebugLog.h"
-#include "app/EngineClock.h"
-#include "app/Settings.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "core/DebugLog.h"
+#include "core/EngineClock.h"
+#include "core/Settings.h"
 
 static CNVXApp* g_app = nullptr;
 CNVXApp* App() {
@@ -99,10 +98,6 @@ int CNVXApp::Init(int width, int height, int placement, int fullScreen, int size
   m_logicalHeight = height;
   if (wideAllowed == 1)
     m_draw.SetWideSize(wideWidth, wideHeight, width, height, (wideWidth - width) / 2, (wideHeight - height) / 2);
-  // A headless display reports the pixel layout it is told to, so every surface format can run.
-  if (auto* headless = dynamic_cast<platform::HeadlessBackend*>(&m_backend))
-    headless->display.formatCode =
-        static_cast<int>(AppSettings().GetInt("display_format", headless->display.formatCode));
   DebugLog().Printf("CreateWindow");
   if (!m_window.Create(m_backend, m_title)) {
     platform::ShowMessageBox("err", "Create Window error.");

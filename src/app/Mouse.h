@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/NamedObject.h"
+#include "core/NamedObject.h"
 
 class CDraw;
 

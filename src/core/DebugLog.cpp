@@ -1,11 +1,11 @@
 // Debug log lines: "MM/DD/YY HH:MM:SS : message".
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
 
-#include "app/TextLimits.h"
+#include "core/TextLimits.h"
 #include "platform/AtomicFile.h"
 
 CDebugLog::CDebugLog() = default;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/NamedObject.h"
+#include "core/NamedObject.h"
 
 class CTaskManager;
 

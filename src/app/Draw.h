@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/NamedObject.h"
-#include "app/Task.h"
-#include "app/frame/DirectDrawManager.h"
-#include "app/frame/FrameLimiter.h"
+#include "core/NamedObject.h"
+#include "core/Task.h"
+#include "app/DirectDrawManager.h"
+#include "app/FrameLimiter.h"
 #include "graphics/DIB.h"
 #include "graphics/DirectDrawSurface.h"
 

@@ -1,11 +1,11 @@
 // Report: optional message box, one CR LF line appended to the file, the title bar.
-#include "app/GameErrorLog.h"
+#include "core/GameErrorLog.h"
 
 #include <ctime>
 
-#include "app/TextLimits.h"
+#include "core/TextLimits.h"
 #include "platform/AtomicFile.h"
-#include "platform/Window.h"
+#include "platform/Backend.h"
 
 static std::string LocalStamp() {
   std::time_t now = std::time(nullptr);

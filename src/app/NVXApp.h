@@ -4,15 +4,15 @@
 
 #include <cstdint>
 
-#include "app/NamedObject.h"
-#include "app/Task.h"
-#include "app/frame/Draw.h"
-#include "app/frame/InputActionTable.h"
-#include "app/frame/Mouse.h"
-#include "app/frame/NVXWindow.h"
+#include "core/NamedObject.h"
+#include "core/Task.h"
+#include "app/Draw.h"
+#include "app/InputActionTable.h"
+#include "app/Mouse.h"
+#include "app/NVXWindow.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
-#include "platform/Window.h"
+#include "platform/Backend.h"
 
 class CNVXApp : public CNamedObject {
  public:

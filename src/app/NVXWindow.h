@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "app/NamedObject.h"
-#include "platform/Window.h"
+#include "core/NamedObject.h"
+#include "platform/Backend.h"
 
 class CNVXWindow : public CNamedObject {
  public:

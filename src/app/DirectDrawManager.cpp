@@ -1,10 +1,10 @@
 // The display manager.
-#include "app/frame/DirectDrawManager.h"
+#include "app/DirectDrawManager.h"
 
 #include <string>
 #include <vector>
 
-#include "app/DebugLog.h"
+#include "core/DebugLog.h"
 #include "graphics/PixelFormat.h"
 #include "resource/Archive.h"
 #include "resource/FileSystem.h"

@@ -1,5 +1,5 @@
 // The main window.
-#include "app/frame/NVXWindow.h"
+#include "app/NVXWindow.h"
 
 CNVXWindow::~CNVXWindow() {
   Destroy();

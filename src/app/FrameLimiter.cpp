@@ -1,5 +1,5 @@
 // The frame limiter's wait.
-#include "app/frame/FrameLimiter.h"
+#include "app/FrameLimiter.h"
 
 void CFrameLimiter::SetFrameRate(uint32_t fps, uint32_t now) {
   m_rate = fps;

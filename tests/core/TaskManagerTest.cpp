@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Task.h"
+#include "core/Task.h"
 #include "platform/Messages.h"
 
 namespace {

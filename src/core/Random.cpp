@@ -1,7 +1,7 @@
 // The engine's linear congruential generator and its seeding.
-#include "app/Random.h"
+#include "core/Random.h"
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 
 void CRandom::SeedFrom(const Settings& settings, uint32_t tickCount) {
   if (settings.Has("random_seed"))
