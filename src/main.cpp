@@ -2,6 +2,7 @@
 // backend and the folders, and runs the game's application.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,12 +14,14 @@
 
 #include "core/Settings.h"
 #include "game/GameApp.h"
+#include "graphics/image/ImageLimits.h"
 #include "platform/Clock.h"
 #include "platform/PngWriter.h"
 #include "platform/Sjis.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/InputScript.h"
 #include "platform/sdl/SdlBackend.h"
+#include "resource/Keys.h"
 
 namespace fs = std::filesystem;
 
@@ -86,6 +89,11 @@ bool ParseCommandLine(int argc, char** argv, Settings& settings, bool& help) {
       std::fprintf(stderr, "nvx: unknown option '%s' (see --help)\n", argv[i]);
       return false;
     }
+    if (!option->takesValue && hasInlineValue) {
+      std::fprintf(stderr, "nvx: option --%s takes no value\n", option->name);
+      return false;
+    }
+    std::string origin = std::string("--") + option->name;
     if (option->takesValue) {
       if (!hasInlineValue) {
         if (i + 1 >= argc) {
@@ -94,9 +102,9 @@ bool ParseCommandLine(int argc, char** argv, Settings& settings, bool& help) {
         }
         value = argv[++i];
       }
-      settings.Set(option->setting, value);
+      settings.Set(option->setting, value, origin);
     } else {
-      settings.Set(option->setting, "1");
+      settings.Set(option->setting, "1", origin);
     }
   }
   return true;
@@ -125,9 +133,66 @@ bool ParseFrameList(const std::string& text, std::set<uint64_t>& frames) {
     size_t comma = text.find(',', start);
     std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     if (item.empty() || item.find_first_not_of("0123456789") != std::string::npos) return false;
-    frames.insert(std::stoull(item));
+    auto frame = Settings::ParseInt(item, 1, platform::kMaxFrameNumber);
+    if (!frame) return false;
+    frames.insert(static_cast<uint64_t>(*frame));
     if (comma == std::string::npos) break;
     start = comma + 1;
+  }
+  return true;
+}
+
+// The numbers among the settings and what each may be. Every one is checked before the game starts, so
+// a mistyped value stops the run instead of being replaced by a default without a word.
+struct NumberSetting {
+  const char* key;
+  long long min;
+  long long max;
+  std::initializer_list<long long> only;  // when not empty, the values allowed
+};
+const NumberSetting kNumberSettings[] = {
+    {"frames", 0, platform::kMaxFrameNumber, {}},          {"window_size", 0, 2, {}},
+    {"display_format", 0, 8888, {0, 555, 565, 888, 8888}}, {"random_seed", 0, 0xFFFFFFFFll, {}},
+    {"max_image_size", 1, ImageLimits::kHardMaxSize, {}},  {"simd", 0, 1, {}},
+    {keys::kEntryLimitSetting, 1, 0xFFFFFFFFll, {}},
+};
+const char* const kFlagSettings[] = {"headless", "realtime", "print_paths", "strict", "fullscreen"};
+
+// Checks every number and switch in `settings`; false after a message naming the option or file line.
+bool CheckSettings(const Settings& settings) {
+  for (const auto& rule : kNumberSettings) {
+    auto value = settings.Get(rule.key);
+    if (!value) continue;
+    auto number = Settings::ParseInt(*value, rule.min, rule.max);
+    bool allowed =
+        number && (rule.only.size() == 0 || std::find(rule.only.begin(), rule.only.end(), *number) != rule.only.end());
+    if (allowed) continue;
+    std::string wanted;
+    if (rule.only.size() == 0) {
+      wanted = "a whole number from " + std::to_string(rule.min) + " to " + std::to_string(rule.max);
+    } else {
+      wanted = "one of";
+      for (long long v : rule.only) wanted += (wanted.size() > 6 ? ", " : " ") + std::to_string(v);
+    }
+    std::fprintf(stderr, "nvx: %s wants %s, not '%s'\n", settings.Origin(rule.key).c_str(), wanted.c_str(),
+                 value->c_str());
+    return false;
+  }
+  for (const char* key : kFlagSettings) {
+    auto value = settings.Get(key);
+    if (value && !Settings::ParseBool(*value)) {
+      std::fprintf(stderr, "nvx: %s wants 1 or 0 (true/false, yes/no, on/off), not '%s'\n",
+                   settings.Origin(key).c_str(), value->c_str());
+      return false;
+    }
+  }
+  if (auto list = settings.Get("dump_at")) {
+    std::set<uint64_t> frames;
+    if (!ParseFrameList(*list, frames)) {
+      std::fprintf(stderr, "nvx: %s wants frame numbers from 1 to %d separated by commas, not '%s'\n",
+                   settings.Origin("dump_at").c_str(), platform::kMaxFrameNumber, list->c_str());
+      return false;
+    }
   }
   return true;
 }
@@ -163,6 +228,7 @@ int main(int argc, char** argv) {
     }
   }
   settings.LoadIni(dataDir / "nvx.ini");
+  if (!CheckSettings(settings)) return 2;
   // Texts in nvx.ini are UTF-8; the program keeps them in Shift_JIS.
   if (auto title = settings.Get("title")) settings.Set("title", platform::Utf8ToSjis(*title));
 
@@ -200,10 +266,7 @@ int main(int argc, char** argv) {
   }
   std::set<uint64_t> dumpFrames;
   fs::path dumpDir = settings.GetString("dump", "");
-  if (auto list = settings.Get("dump_at"); list && !ParseFrameList(*list, dumpFrames)) {
-    std::fprintf(stderr, "nvx: --dump-at wants frame numbers separated by commas, not '%s'\n", list->c_str());
-    return 2;
-  }
+  if (auto list = settings.Get("dump_at")) ParseFrameList(*list, dumpFrames);  // checked above
   if (!dumpDir.empty()) fs::create_directories(dumpDir, ec);
   int dumpFailures = 0;
   headlessBackend.onPresent = [&](int number, const platform::FrameView& frame) {

@@ -2,6 +2,7 @@
 #include "core/Settings.h"
 
 #include <charconv>
+#include <climits>
 #include <fstream>
 
 static std::string Trim(const std::string& s) {
@@ -21,32 +22,62 @@ std::string Settings::GetString(const std::string& key, const std::string& fallb
   return Get(key).value_or(fallback);
 }
 
-long long Settings::GetInt(const std::string& key, long long fallback) const {
-  auto value = Get(key);
-  if (!value) return fallback;
-  long long result = 0;
-  const char* begin = value->data();
-  const char* end = begin + value->size();
+void Settings::Set(const std::string& key, const std::string& value, const std::string& origin) {
+  m_values[key] = value;
+  if (origin.empty())
+    m_origins.erase(key);
+  else
+    m_origins[key] = origin;
+}
+
+std::string Settings::Origin(const std::string& key) const {
+  auto it = m_origins.find(key);
+  return it == m_origins.end() ? key : it->second;
+}
+
+std::optional<long long> Settings::ParseInt(std::string_view text, long long min, long long max) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
   int base = 10;
-  if (value->size() > 2 && (*value)[0] == '0' && ((*value)[1] == 'x' || (*value)[1] == 'X')) {
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     begin += 2;
     base = 16;
   }
+  // from_chars takes a leading '-' only; a sign after "0x" is no number either.
+  if (begin == end || (base == 16 && *begin == '-')) return std::nullopt;
+  long long result = 0;
   auto [ptr, ec] = std::from_chars(begin, end, result, base);
-  return (ec == std::errc() && ptr == end) ? result : fallback;
+  if (ec != std::errc() || ptr != end || result < min || result > max) return std::nullopt;
+  return result;
+}
+
+std::optional<bool> Settings::ParseBool(std::string_view text) {
+  for (const char* yes : {"1", "true", "yes", "on"})
+    if (text == yes) return true;
+  for (const char* no : {"0", "false", "no", "off"})
+    if (text == no) return false;
+  return std::nullopt;
+}
+
+long long Settings::GetInt(const std::string& key, long long fallback) const {
+  auto value = Get(key);
+  if (!value) return fallback;
+  return ParseInt(*value, LLONG_MIN, LLONG_MAX).value_or(fallback);
 }
 
 bool Settings::GetBool(const std::string& key, bool fallback) const {
   auto value = Get(key);
   if (!value) return fallback;
-  return *value == "1" || *value == "true" || *value == "yes" || *value == "on";
+  return ParseBool(*value).value_or(false);
 }
 
 bool Settings::LoadIni(const std::filesystem::path& path, bool overrideExisting) {
   std::ifstream in(path);
   if (!in) return false;
   std::string line;
+  int number = 0;
   while (std::getline(in, line)) {
+    ++number;
     std::string t = Trim(line);
     if (t.empty() || t[0] == '#' || t[0] == ';' || t[0] == '[') continue;
     size_t eq = t.find('=');
@@ -55,7 +86,7 @@ bool Settings::LoadIni(const std::filesystem::path& path, bool overrideExisting)
     std::string value = Trim(t.substr(eq + 1));
     // A value may be quoted to keep blanks or to be empty explicitly.
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    if (overrideExisting || !Has(key)) Set(key, value);
+    if (overrideExisting || !Has(key)) Set(key, value, path.string() + ":" + std::to_string(number) + ": " + key);
   }
   return true;
 }

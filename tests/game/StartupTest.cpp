@@ -22,9 +22,9 @@ fs::path NvxBinary() {
   return build ? fs::path(build) / "bin" / "nvx" : fs::path();
 }
 
-// Runs nvx with `args`, standard error to a file; returns the exit status.
+// Runs nvx with `args`, standard error to a file; returns the exit status (124 when it ran over a minute).
 int RunNvx(const std::string& args, const fs::path& output) {
-  std::string command = "'" + NvxBinary().string() + "' " + args + " > '" + output.string() + "' 2>&1";
+  std::string command = "timeout 60 '" + NvxBinary().string() + "' " + args + " > '" + output.string() + "' 2>&1";
   int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -74,6 +74,41 @@ TEST_F(StartupTest, MissingDataFolderIsAnErrorAndStrictFailsOnProblems) {
   EXPECT_NE(Read(dir / "out.txt").find("does not exist"), std::string::npos);
   fs::create_directories(dir / "data");
   EXPECT_EQ(RunNvx("--headless --strict --frames 5 --data '" + (dir / "data").string() + "'", dir / "out.txt"), 3);
+}
+
+TEST_F(StartupTest, BadNumbersStopTheRunNamingTheOptionOrTheFileLine) {
+  fs::create_directories(dir / "data");
+  std::string base =
+      "--headless --save-dir '" + (dir / "save").string() + "' --data '" + (dir / "data").string() + "' ";
+  struct Case {
+    const char* args;
+    const char* named;
+  } cases[] = {
+      {"--frames abc", "--frames wants a whole number from 0 to 2147483647, not 'abc'"},
+      {"--frames -1", "--frames wants"},
+      {"--frames=5x", "--frames wants"},
+      {"--dump-at 99999999999999999999999", "--dump-at wants frame numbers"},
+      {"--dump-at 5,,6", "--dump-at wants frame numbers"},
+      {"--window-size 7", "--window-size wants a whole number from 0 to 2"},
+      {"--seed x", "--seed wants"},
+      {"--display-format 123", "--display-format wants one of 0, 555, 565, 888, 8888, not '123'"},
+      {"--strict=0", "--strict takes no value"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunNvx(base + "--frames 1 " + c.args, dir / "out.txt"), 2) << c.args;
+    EXPECT_NE(Read(dir / "out.txt").find(c.named), std::string::npos) << c.args << "\n" << Read(dir / "out.txt");
+  }
+  // The same checks for the data folder's nvx.ini and a --config file, named by file and line.
+  ASSERT_TRUE(platform::WriteFileAtomic(dir / "data" / "nvx.ini", "title = T\nmax_image_size = 0\n"));
+  EXPECT_EQ(RunNvx(base + "--frames 1", dir / "out.txt"), 2);
+  EXPECT_NE(Read(dir / "out.txt").find("nvx.ini:2: max_image_size wants a whole number from 1 to 65535, not '0'"),
+            std::string::npos)
+      << Read(dir / "out.txt");
+  fs::remove(dir / "data" / "nvx.ini");
+  ASSERT_TRUE(platform::WriteFileAtomic(dir / "extra.ini", "\nfullscreen = maybe\n"));
+  EXPECT_EQ(RunNvx(base + "--frames 1 --config '" + (dir / "extra.ini").string() + "'", dir / "out.txt"), 2);
+  EXPECT_NE(Read(dir / "out.txt").find("extra.ini:2: fullscreen wants 1 or 0"), std::string::npos)
+      << Read(dir / "out.txt");
 }
 
 TEST_F(StartupTest, SecondCopyIsRefusedAndTheFirstRunsOn) {

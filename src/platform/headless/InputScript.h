@@ -11,6 +11,9 @@
 
 namespace platform {
 
+// The largest frame number a run counts to (frames are numbered as int by the presenting window).
+inline constexpr int kMaxFrameNumber = 2147483647;
+
 class InputScript {
  public:
   // False with *error ("LINE: why") on the first bad line.
