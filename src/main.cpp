@@ -260,7 +260,7 @@ int main(int argc, char** argv) {
   if (auto path = settings.Get("input")) {
     std::string error;
     if (!input.Load(*path, &error)) {
-      std::fprintf(stderr, "nvx: input script %s\n", error.c_str());
+      std::fprintf(stderr, "nvx: %s\n", error.c_str());
       return 2;
     }
   }

@@ -109,6 +109,12 @@ TEST_F(StartupTest, BadNumbersStopTheRunNamingTheOptionOrTheFileLine) {
   EXPECT_EQ(RunNvx(base + "--frames 1 --config '" + (dir / "extra.ini").string() + "'", dir / "out.txt"), 2);
   EXPECT_NE(Read(dir / "out.txt").find("extra.ini:2: fullscreen wants 1 or 0"), std::string::npos)
       << Read(dir / "out.txt");
+  // And for the input script, as FILE:LINE.
+  ASSERT_TRUE(platform::WriteFileAtomic(dir / "in.txt", "1 move 5 5\n5 key f99999999999\n"));
+  EXPECT_EQ(RunNvx(base + "--frames 1 --input '" + (dir / "in.txt").string() + "'", dir / "out.txt"), 2);
+  EXPECT_NE(Read(dir / "out.txt").find("nvx: " + (dir / "in.txt").string() + ":2: unknown key 'f99999999999'"),
+            std::string::npos)
+      << Read(dir / "out.txt");
 }
 
 TEST_F(StartupTest, SecondCopyIsRefusedAndTheFirstRunsOn) {

@@ -94,14 +94,45 @@ TEST(InputScriptTest, BadLinesAreReportedWithTheirNumber) {
     const char* text;
     const char* error;
   };
-  for (const Case& c : {Case{"x click 1 2", "1: bad frame"}, Case{"1 click 1", "1: click needs"},
-                        Case{"\n1 key nosuchkey", "2: unknown key"}, Case{"1 jump", "1: unknown event"},
-                        Case{"1 quit now", "1: unexpected"}}) {
+  for (const Case& c : {
+           Case{"x click 1 2", "1: bad frame"},
+           Case{"1 click 1", "1: click needs"},
+           Case{"\n1 key nosuchkey", "2: unknown key"},
+           Case{"1 jump", "1: unknown event"},
+           Case{"1 quit now", "1: unexpected"},
+           // Numbers are whole, in range and alone: no wrapping, no overflow, no abort.
+           Case{"-5 click 1 1", "1: bad frame number '-5'"},
+           Case{"+5 quit", "1: bad frame"},
+           Case{"18446744073709551621 quit", "1: bad frame"},
+           Case{"2147483648 quit", "1: bad frame"},
+           Case{"5x quit", "1: bad frame"},
+           Case{"5 key f99999999999", "1: unknown key 'f99999999999'"},
+           Case{"5 key f13", "1: unknown key"},
+           Case{"5 key f0", "1: unknown key"},
+           Case{"5 key f+1", "1: unknown key"},
+           Case{"5 wheel 99999999", "1: bad wheel count '99999999'"},
+           Case{"5 wheel 274", "1: bad wheel count"},
+           Case{"5 wheel 1.5", "1: bad wheel count"},
+           Case{"5 click 99999999999 1", "1: bad coordinate '99999999999'"},
+           Case{"5 move 1 32768", "1: bad coordinate"},
+           Case{"5 rclick 1.5 2", "1: bad coordinate"},
+       }) {
     platform::InputScript script;
     std::string error;
     EXPECT_FALSE(script.Parse(c.text, &error)) << c.text;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
   }
+  platform::InputScript edges;
+  std::string error;
+  ASSERT_TRUE(edges.Parse("0 wheel 273\n2147483647 wheel -273\n1 move -32768 32767\n", &error)) << error;
+  platform::MessageQueue q;
+  edges.PostDue(1, q);
+  EXPECT_EQ(platform::WheelDelta(q.Take()->wParam), 273 * 120);
+  auto move = q.Take();
+  EXPECT_EQ(platform::PointX(move->lParam), -32768);
+  EXPECT_EQ(platform::PointY(move->lParam), 32767);
+  edges.PostDue(2147483647, q);
+  EXPECT_EQ(platform::WheelDelta(q.Take()->wParam), -273 * 120);
   EXPECT_EQ(platform::InputScript::KeyCode("F12"), platform::VK_F12);
   EXPECT_EQ(platform::InputScript::KeyCode("s"), 83u);
 }

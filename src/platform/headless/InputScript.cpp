@@ -3,11 +3,30 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <sstream>
+#include <utility>
 
 #include "platform/AtomicFile.h"
 
 namespace platform {
+
+namespace {
+
+// A whole number in [min, max]: an optional '-', then decimal digits, nothing else.
+bool ParseNumber(const std::string& text, long long min, long long max, long long& value) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  auto [ptr, ec] = std::from_chars(begin, end, value);
+  return !text.empty() && ec == std::errc() && ptr == end && value >= min && value <= max;
+}
+
+// Coordinates travel as 16-bit halves of the message parameter.
+constexpr long long kMinCoordinate = -32768, kMaxCoordinate = 32767;
+// The wheel delta is 16 bits as well, 120 a notch.
+constexpr long long kMaxNotches = 32767 / 120;
+
+}  // namespace
 
 uint32_t InputScript::KeyCode(const std::string& raw) {
   std::string name = raw;
@@ -22,10 +41,10 @@ uint32_t InputScript::KeyCode(const std::string& raw) {
                 {"down", VK_DOWN},       {"left", VK_LEFT},    {"right", VK_RIGHT},    {"printscreen", VK_SNAPSHOT}};
   for (const auto& n : kNames)
     if (name == n.name) return n.code;
-  if (name.size() >= 2 && name[0] == 'f' && std::all_of(name.begin() + 1, name.end(), ::isdigit)) {
-    int n = std::stoi(name.substr(1));
-    if (n >= 1 && n <= 12) return VK_F1 + static_cast<uint32_t>(n - 1);
-  }
+  long long n = 0;
+  if (name.size() >= 2 && name[0] == 'f' && std::isdigit(static_cast<unsigned char>(name[1])) &&
+      ParseNumber(name.substr(1), 1, 12, n))
+    return VK_F1 + static_cast<uint32_t>(n - 1);
   if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
     return static_cast<uint32_t>(std::toupper(static_cast<unsigned char>(name[0])));
   return 0;
@@ -47,22 +66,23 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
     std::istringstream words(line);
     std::string frameText, verb;
     if (!(words >> frameText)) continue;
-    uint64_t frame = 0;
-    try {
-      size_t used = 0;
-      frame = std::stoull(frameText, &used);
-      if (used != frameText.size()) return fail("bad frame number '" + frameText + "'");
-    } catch (...) {
-      return fail("bad frame number '" + frameText + "'");
-    }
+    long long frameNumber = 0;
+    if (frameText[0] == '-' || !ParseNumber(frameText, 0, kMaxFrameNumber, frameNumber))
+      return fail("bad frame number '" + frameText + "' (0 to " + std::to_string(kMaxFrameNumber) + ")");
+    const uint64_t frame = static_cast<uint64_t>(frameNumber);
     if (!(words >> verb)) return fail("missing event");
     auto add = [&](uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0) {
       m_events.push_back({frame, Message{message, wParam, lParam}});
     };
     if (verb == "click" || verb == "rclick" || verb == "move") {
-      int x = 0, y = 0;
-      if (!(words >> x >> y)) return fail(verb + " needs X and Y");
-      intptr_t point = MakePointParam(x, y);
+      std::string xText, yText;
+      if (!(words >> xText >> yText)) return fail(verb + " needs X and Y");
+      long long x = 0, y = 0;
+      for (auto [text, value] : {std::pair{&xText, &x}, std::pair{&yText, &y}})
+        if (!ParseNumber(*text, kMinCoordinate, kMaxCoordinate, *value))
+          return fail("bad coordinate '" + *text + "' (" + std::to_string(kMinCoordinate) + " to " +
+                      std::to_string(kMaxCoordinate) + ")");
+      intptr_t point = MakePointParam(static_cast<int>(x), static_cast<int>(y));
       add(WM_MOUSEMOVE, 0, point);
       if (verb == "click") add(WM_LBUTTONDOWN, MK_LBUTTON, point), add(WM_LBUTTONUP, 0, point);
       if (verb == "rclick") add(WM_RBUTTONDOWN, MK_RBUTTON, point), add(WM_RBUTTONUP, 0, point);
@@ -74,9 +94,13 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
       if (verb != "keyup") add(WM_KEYDOWN, code);
       if (verb != "keydown") add(WM_KEYUP, code);
     } else if (verb == "wheel") {
-      int notches = 0;
-      if (!(words >> notches)) return fail("wheel needs a count");
-      add(WM_MOUSEWHEEL, MakeWheelParam(notches * 120));
+      std::string countText;
+      if (!(words >> countText)) return fail("wheel needs a count");
+      long long notches = 0;
+      if (!ParseNumber(countText, -kMaxNotches, kMaxNotches, notches))
+        return fail("bad wheel count '" + countText + "' (" + std::to_string(-kMaxNotches) + " to " +
+                    std::to_string(kMaxNotches) + ")");
+      add(WM_MOUSEWHEEL, MakeWheelParam(static_cast<int>(notches) * 120));
     } else if (verb == "quit") {
       add(WM_SYSCOMMAND, SC_CLOSE);
     } else {
@@ -92,7 +116,7 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
 bool InputScript::Load(const std::string& path, std::string* error) {
   std::string text;
   if (!ReadWholeFile(path, text)) {
-    if (error) *error = "cannot read " + path;
+    if (error) *error = "cannot read the input script " + path;
     return false;
   }
   if (!Parse(text, error)) {

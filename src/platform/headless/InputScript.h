@@ -1,6 +1,7 @@
 // Scripted input for headless runs: one event a line, posted as window messages at its frame.
 //   FRAME click X Y | rclick X Y | move X Y | key NAME | keydown NAME | keyup NAME | wheel N | quit
-// Coordinates are client coordinates; '#' starts a comment.
+// Frames count from 0 to kMaxFrameNumber; coordinates are client coordinates (-32768 to 32767); the wheel
+// turns at most 273 notches an event. '#' starts a comment.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,9 @@ inline constexpr int kMaxFrameNumber = 2147483647;
 class InputScript {
  public:
   // False with *error ("LINE: why") on the first bad line.
-  bool Parse(const std::string& text, std::string* error);
-  bool Load(const std::string& path, std::string* error);
+  [[nodiscard]] bool Parse(const std::string& text, std::string* error);
+  // False with *error ("FILE:LINE: why") on a bad line or a file that cannot be read.
+  [[nodiscard]] bool Load(const std::string& path, std::string* error);
   // Posts every message due at or before `frame` that has not been posted yet.
   void PostDue(uint64_t frame, MessageQueue& queue);
   bool Done() const { return m_next >= m_events.size(); }
