@@ -14,9 +14,9 @@ namespace {
 class BenchApp : public CNVXApp {
  public:
   using CNVXApp::CNVXApp;
-  int MainLoop() override {
+  bool MainLoop() override {
     body(*this);
-    return 0;
+    return true;
   }
   std::function<void(BenchApp&)> body;
 };
@@ -37,7 +37,7 @@ void Present(benchmark::State& state, int formatCode, int sizeMode, int filter) 
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * 1024 * 768 * 4);
   };
-  app.Init(1024, 768, 0x800, 0, 0, 1, 1360, 768);
+  if (!app.Init(AppInitParams{})) state.SkipWithError("no window");
 }
 
 void BM_PresentMemcpyReference(benchmark::State& state) {

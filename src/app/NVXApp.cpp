@@ -32,9 +32,9 @@ intptr_t CNVXApp::OnWindowMessage(platform::Window*, uint32_t message, uintptr_t
   return 0;
 }
 
-int CNVXApp::MainLoop() {
+bool CNVXApp::MainLoop() {
   while (PumpMessage()) m_clock.Sleep(1);
-  return 0;
+  return true;
 }
 
 void CNVXApp::GetWindowClientSize(int& width, int& height) const {
@@ -73,13 +73,13 @@ void CNVXApp::MinimizeWindow() {
   if (platform::Window* window = WindowHandle()) window->Minimize();
 }
 
-int CNVXApp::PumpMessage() {
+bool CNVXApp::PumpMessage() {
   m_backend.PumpEvents(m_queue);
   auto message = m_queue.Take();
-  if (!message) return 1;
-  if (message->message == platform::WM_QUIT) return 0;
+  if (!message) return true;
+  if (message->message == platform::WM_QUIT) return false;
   m_window.WindowProc(message->message, message->wParam, message->lParam);
-  return 1;
+  return true;
 }
 
 void CNVXApp::RunFrame() {
@@ -90,24 +90,26 @@ void CNVXApp::RunFrame() {
   ++m_frameCount;
 }
 
-int CNVXApp::Init(int width, int height, int placement, int fullScreen, int sizeMode, int wideAllowed, int wideWidth,
-                  int wideHeight) {
-  m_windowSizeMode = sizeMode;
+bool CNVXApp::Init(const AppInitParams& params) {
+  m_windowSizeMode = params.sizeMode;
   m_filter = 0;
-  m_logicalWidth = width;
-  m_logicalHeight = height;
-  if (wideAllowed == 1)
-    m_draw.SetWideSize(wideWidth, wideHeight, width, height, (wideWidth - width) / 2, (wideHeight - height) / 2);
+  m_logicalWidth = params.width;
+  m_logicalHeight = params.height;
+  if (params.wideAllowed)
+    m_draw.SetWideSize(params.wideWidth, params.wideHeight, params.width, params.height,
+                       (params.wideWidth - params.width) / 2, (params.wideHeight - params.height) / 2);
   DebugLog().Printf("CreateWindow");
   if (!m_window.Create(m_backend, m_title)) {
     platform::ShowMessageBox("err", "Create Window error.");
-    return 0;
+    return false;
   }
   DebugLog().Printf("CreateWindow done");
   SetApp(this);
   Hooks().AddHook(this);
   DebugLog().Printf("CDraw Initializing");
-  if (!m_draw.Init(&m_window, width, height, fullScreen, placement, 0, wideAllowed)) return 0;
+  if (!m_draw.Init(&m_window, params.width, params.height, params.fullScreen ? 1 : 0, params.placement, 0,
+                   params.wideAllowed ? 1 : 0))
+    return false;
   DebugLog().Printf("CDraw Initalized");
   Hooks().AddHook(&m_draw.BackBuffer());
   Hooks().AddHook(&m_mouse);
@@ -116,7 +118,7 @@ int CNVXApp::Init(int width, int height, int placement, int fullScreen, int size
   m_window.SetClientSize(clientWidth, clientHeight);
   m_window.Centre();
   m_window.Show();
-  MainLoop();
+  bool ran = MainLoop();
   m_window.Destroy();
-  return 0;
+  return ran;
 }

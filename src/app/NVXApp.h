@@ -4,15 +4,28 @@
 
 #include <cstdint>
 
-#include "core/NamedObject.h"
-#include "core/Task.h"
 #include "app/Draw.h"
 #include "app/InputActionTable.h"
 #include "app/Mouse.h"
 #include "app/NVXWindow.h"
+#include "core/NamedObject.h"
+#include "core/Task.h"
+#include "platform/Backend.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
-#include "platform/Backend.h"
+
+// What Init makes: the logical picture, where the back buffer lives, the first display mode and the wide
+// full-screen size.
+struct AppInitParams {
+  int width = 1024;
+  int height = 768;
+  int placement = 0x800;  // the back buffer's placement flags (CDraw::Init)
+  bool fullScreen = false;
+  int sizeMode = 0;  // window size mode: 0 the logical size, 1 640 x 480, 2 800 x 600
+  bool wideAllowed = true;
+  int wideWidth = 1360;
+  int wideHeight = 768;
+};
 
 class CNVXApp : public CNamedObject {
  public:
@@ -21,13 +34,15 @@ class CNVXApp : public CNamedObject {
 
   // The base posts the quit message on WM_DESTROY and handles nothing else.
   intptr_t OnWindowMessage(platform::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
-  // The base pumps messages until WM_QUIT.
-  virtual int MainLoop();
-  int Init(int width, int height, int placement, int fullScreen, int sizeMode, int wideAllowed, int wideWidth,
-           int wideHeight);
+  // The base pumps messages until WM_QUIT. False when the program stopped before its game ran (a start-up
+  // step failed), true when it ran to its end.
+  [[nodiscard]] virtual bool MainLoop();
+  // Creates the window and the presentation, shows the window and runs MainLoop. False when the window or
+  // the presentation could not be made or the main loop stopped at start-up.
+  [[nodiscard]] bool Init(const AppInitParams& params);
 
-  // Takes at most one message from the queue and dispatches it: 0 on WM_QUIT, else 1.
-  int PumpMessage();
+  // Takes at most one message from the queue and dispatches it: false on WM_QUIT.
+  bool PumpMessage();
   void PostQuitMessage() { m_queue.Post(platform::WM_QUIT); }
 
   int GetLogicalWidth() const { return m_logicalWidth; }

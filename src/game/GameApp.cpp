@@ -39,7 +39,8 @@ int CGameApp::Run() {
     platform::ShowMessageBox(m_title, sjis(u8"既にゲームが起動されています。"));
     return 1;
   }
-  Init(1024, 768, 0x800, 0, 0, 1, 1360, 768);
+  AppInitParams params;  // 1024 x 768 in a window, wide full screen 1360 x 768 allowed
+  if (!Init(params)) return 0;
   return 0;
 }
 
@@ -100,13 +101,13 @@ bool CGameApp::HandleQuitAnswer() {
   return answer == 1;
 }
 
-int CGameApp::StartupSequence() {
+bool CGameApp::StartupSequence() {
   std::srand(static_cast<unsigned>(Now()));
   EngineRandom().SeedFrom(AppSettings(), Now());
   m_archiveMode = 1;
   m_errorLog.Setup(1, WindowHandle(), (m_paths.writeDir / "GameErrorLog.txt").string());
   m_files.SetKeys(ArchiveKeySetting(), SystemKeySetting());
-  if (!m_files.OpenArchives()) return 0;
+  if (!m_files.OpenArchives()) return false;
   m_draw.Manager().SetReloadArchive(m_files.Slot(1));
   if (!m_inputActions.LoadKeyTableFile("system2.lib"))
     platform::ShowMessageBox("ERROR", sjis(u8"system2.lib がありません。"));
@@ -119,7 +120,7 @@ int CGameApp::StartupSequence() {
   m_tasks.Sweep();
   m_tasks.Insert(&m_draw, TaskPriority::kPresent);
   m_draw.BackBuffer().FillRect(0, 0, GetLogicalWidth(), GetLogicalHeight(), 0, 0, 0);
-  return 1;
+  return true;
 }
 
 void CGameApp::InitialiseGameState() {
@@ -184,12 +185,12 @@ void CGameApp::TakeScreenshot() {
         platform::Utf8ToSjis(path.empty() ? "screenshot failed: " + error : "screenshot " + path.string()));
 }
 
-int CGameApp::MainLoop() {
-  if (!StartupSequence()) return 0;
+bool CGameApp::MainLoop() {
+  if (!StartupSequence()) return false;
   if (m_draw.BackBuffer().GetPixelFormat() == 0) {
     platform::ShowMessageBox("ERROR", sjis(u8"DirectDrawに対応していません。"));
     m_draw.SetFullScreen(0);
-    return 0;
+    return false;
   }
   InitialiseGameState();
   LoadDataVersion();
@@ -203,5 +204,5 @@ int CGameApp::MainLoop() {
   SaveOptionsAndDisplaySettings();
   for (const char* name : {"g_scene_mode", "g_scene_page", "g_scene_no"}) m_variables.SetInt(name, 0);
   Shutdown();
-  return 0;
+  return true;
 }

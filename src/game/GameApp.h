@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "app/NVXApp.h"
 #include "core/GameErrorLog.h"
 #include "core/Random.h"
-#include "app/NVXApp.h"
 #include "game/ActionDispatcher.h"
 #include "game/GameActions.h"
 #include "game/MovieIni.h"
@@ -41,7 +41,8 @@ class CGameApp : public CNVXApp {
   int Run();
 
   intptr_t OnWindowMessage(platform::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
-  int MainLoop() override;
+  // False when the start-up stopped the game (an archive that cannot be opened, no usable pixel format).
+  [[nodiscard]] bool MainLoop() override;
 
   // Asks whether to quit; 0 when the request is dropped.
   int RequestQuit();
@@ -66,7 +67,7 @@ class CGameApp : public CNVXApp {
   CEventCgList& EventCgs() { return m_eventCgs; }
 
  private:
-  int StartupSequence();
+  [[nodiscard]] bool StartupSequence();
   void InitialiseGameState();
   void LoadDataVersion();
   void StartFirstScreen();

@@ -13,9 +13,9 @@ namespace frametest {
 class FrameApp : public CNVXApp {
  public:
   FrameApp(platform::HeadlessBackend& backend, platform::VirtualClock& clock) : CNVXApp(backend, clock) {}
-  int MainLoop() override {
+  bool MainLoop() override {
     if (body) body(*this);
-    return 0;
+    return true;
   }
   platform::HeadlessWindow& Headless() { return *static_cast<platform::HeadlessWindow*>(WindowHandle()); }
   // Sends a message through the window procedure, as the frame loop does.
@@ -36,7 +36,7 @@ inline void RunApp(const platform::HeadlessDisplay& display, const std::function
   platform::VirtualClock clock(1000);
   FrameApp app(backend, clock);
   app.body = body;
-  app.Init(1024, 768, 0x800, 0, 0, 1, 1360, 768);
+  EXPECT_TRUE(app.Init(AppInitParams{}));
 }
 
 inline void RunApp(const std::function<void(FrameApp&)>& body) {

@@ -42,7 +42,7 @@ TEST(GameInputTest, KeysReachTheDispatcherAndPrintScreenSavesTheFrame) {
       if (frame == 12) titleAt12 = app.WindowHandle()->Title();
       if (frame == 20) queue.Post(WM_KEYDOWN, VK_ESCAPE), queue.Post(WM_KEYUP, VK_ESCAPE);
     };
-    app.Init(1024, 768, 0x800, 0, 0, 1, 1360, 768);
+    EXPECT_TRUE(app.Init(AppInitParams{}));
     EXPECT_EQ(app.InputActions().GetAction(19), 28);
     EXPECT_LT(app.FrameCount(), 30u) << "Esc quit the game";
   }

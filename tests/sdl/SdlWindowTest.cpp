@@ -66,9 +66,9 @@ class PrivateXServer {
 class SdlApp : public CNVXApp {
  public:
   using CNVXApp::CNVXApp;
-  int MainLoop() override {
+  bool MainLoop() override {
     body(*this);
-    return 0;
+    return true;
   }
   std::function<void(SdlApp&)> body;
 };
@@ -167,7 +167,7 @@ int RunOnPrivateServer() {
     }
     EXPECT_TRUE(seen);
   };
-  app.Init(1024, 768, 0x800, 0, 0, 1, 1360, 768);
+  EXPECT_TRUE(app.Init(AppInitParams{}));
   platform::SetCurrentBackend(nullptr);
   return testing::Test::HasFailure() ? 1 : 0;
 }
