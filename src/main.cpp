@@ -304,9 +304,11 @@ int main(int argc, char** argv) {
       };
     }
     status = app.Run();
-    if (headless && status == 0)
+    if (headless && status == CGameApp::kExitRan)
       std::fprintf(stderr, "nvx: ran %llu frames headless; %zu line(s) in the game error log\n",
                    static_cast<unsigned long long>(app.FrameCount()), errorLines.size());
+    else if (headless)
+      std::fprintf(stderr, "nvx: the game did not run (%zu line(s) in the game error log)\n", errorLines.size());
   }
   if (status == 0 && dumpFailures) status = 1;
   // A message box in a headless run (a missing key table, say) is as much a fault as a log line.

@@ -33,15 +33,14 @@ int CGameApp::Run() {
   if (platform::InstanceLock::Exists(kMenuLockName)) {
     platform::ShowMessageBox(m_title,
                              sjis(u8"起動メニューが起動されています、起動メニューを終了して再度起動して下さい。"));
-    return 1;
+    return kExitStopped;
   }
   if (platform::InstanceLock::Exists(kAppLockName) || !m_instanceLock.Create(kAppLockName)) {
     platform::ShowMessageBox(m_title, sjis(u8"既にゲームが起動されています。"));
-    return 1;
+    return kExitStopped;
   }
   AppInitParams params;  // 1024 x 768 in a window, wide full screen 1360 x 768 allowed
-  if (!Init(params)) return 0;
-  return 0;
+  return Init(params) ? kExitRan : kExitStopped;
 }
 
 intptr_t CGameApp::OnWindowMessage(platform::Window*, uint32_t message, uintptr_t wParam, intptr_t lParam) {

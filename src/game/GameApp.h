@@ -36,9 +36,13 @@ class CGameApp : public CNVXApp {
   CGameApp(platform::Backend& backend, platform::Clock& clock, const GamePaths& paths);
   ~CGameApp() override;
 
+  // The process exit statuses Run gives.
+  static constexpr int kExitRan = 0;
+  static constexpr int kExitStopped = 1;  // another copy runs, or the start-up stopped the game
+
   // The program's entry sequence after construction: single-instance check, then Init. Returns the
   // process exit status.
-  int Run();
+  [[nodiscard]] int Run();
 
   intptr_t OnWindowMessage(platform::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
   // False when the start-up stopped the game (an archive that cannot be opened, no usable pixel format).

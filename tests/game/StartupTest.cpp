@@ -76,6 +76,30 @@ TEST_F(StartupTest, MissingDataFolderIsAnErrorAndStrictFailsOnProblems) {
   EXPECT_EQ(RunNvx("--headless --strict --frames 5 --data '" + (dir / "data").string() + "'", dir / "out.txt"), 3);
 }
 
+TEST_F(StartupTest, AStartUpThatStopsTheGameExitsWithStatus1StrictOrNot) {
+  fs::create_directories(dir / "data");
+  fs::create_directories(dir / "folder" / "ev2.arc");  // a sub-archive that cannot be opened at all
+  struct Case {
+    fs::path data;
+    const char* args;
+    const char* reason;
+  } cases[] = {
+      {dir / "data", "--display-format 0", "DirectDrawに対応していません。"},
+      {dir / "folder", "", "サブアーカイブデータがありませんでした"},
+  };
+  for (const auto& c : cases) {
+    for (const char* strict : {"", "--strict "}) {
+      std::string args = std::string("--headless --frames 5 ") + strict + c.args + " --save-dir '" +
+                         (dir / "save").string() + "' --data '" + c.data.string() + "'";
+      EXPECT_EQ(RunNvx(args, dir / "out.txt"), 1) << args;
+      std::string out = Read(dir / "out.txt");
+      EXPECT_NE(out.find(c.reason), std::string::npos) << args << "\n" << out;
+      EXPECT_NE(out.find("nvx: the game did not run"), std::string::npos) << out;
+      EXPECT_EQ(out.find("ran 0 frames"), std::string::npos) << out;
+    }
+  }
+}
+
 TEST_F(StartupTest, BadNumbersStopTheRunNamingTheOptionOrTheFileLine) {
   fs::create_directories(dir / "data");
   std::string base =
