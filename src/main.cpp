@@ -15,6 +15,7 @@
 #include "core/Settings.h"
 #include "game/GameApp.h"
 #include "graphics/image/ImageLimits.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/PngWriter.h"
 #include "platform/Sjis.h"
@@ -114,16 +115,44 @@ bool IsWritableFolder(const fs::path& dir) {
   return ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
+// A name that stays one folder below its parent: not empty, no separators, not "." or "..".
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
 // The folder for written files: --save-dir, else the data folder when writable, else
-// $XDG_DATA_HOME/nvx/<game id>/.
-fs::path ChooseWriteDir(const Settings& settings, const fs::path& dataDir) {
+// $XDG_DATA_HOME/nvx/<game id>/ or ~/.local/share/nvx/<game id>/. Empty, with *problem, when there is
+// none: without HOME and XDG_DATA_HOME no folder shared by every user of the machine is taken instead.
+fs::path ChooseWriteDir(const Settings& settings, const fs::path& dataDir, std::string& problem) {
   if (auto dir = settings.Get("save_dir")) return fs::absolute(*dir);
   if (IsWritableFolder(dataDir)) return dataDir;
   std::string id = settings.GetString("game_id", dataDir.filename().string());
+  if (!IsPlainName(id)) {
+    problem = "the data folder is not writable and its name '" + id +
+              "' names no folder of its own: set game_id in nvx.ini or give --save-dir";
+    return {};
+  }
   const char* xdg = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
-  fs::path base = (xdg && *xdg) ? fs::path(xdg) : fs::path(home ? home : "/tmp") / ".local" / "share";
-  return base / "nvx" / id;
+  // Relative values are not used, as the XDG base directories ask.
+  if (xdg && *xdg == '/') return fs::path(xdg) / "nvx" / id;
+  if (home && *home == '/') return fs::path(home) / ".local" / "share" / "nvx" / id;
+  problem = "the data folder is not writable and neither HOME nor XDG_DATA_HOME is set: give --save-dir";
+  return {};
+}
+
+// Why `dir` cannot take the game's files; empty when it can. With `create` it is made first; without,
+// the answer says whether it could be.
+std::string WriteFolderProblem(const fs::path& dir, bool create) {
+  std::error_code ec;
+  if (create && !fs::create_directories(dir, ec) && ec)
+    return "cannot create the folder " + dir.string() + " (" + ec.message() + ")";
+  fs::path existing = dir;
+  while (!fs::exists(existing, ec) && existing.has_relative_path()) existing = existing.parent_path();
+  if (!fs::is_directory(existing, ec))
+    return "cannot create the folder " + dir.string() + " (" + existing.string() + " is not a folder)";
+  if (!IsWritableFolder(existing)) return "the folder " + existing.string() + " is not writable";
+  return {};
 }
 
 // "1,5,30" -> {1, 5, 30}; false on anything else.
@@ -186,6 +215,11 @@ bool CheckSettings(const Settings& settings) {
       return false;
     }
   }
+  if (auto id = settings.Get("game_id"); id && !IsPlainName(*id)) {
+    std::fprintf(stderr, "nvx: %s wants a plain folder name (no '/', '\\', '.' or '..'), not '%s'\n",
+                 settings.Origin("game_id").c_str(), id->c_str());
+    return false;
+  }
   if (auto list = settings.Get("dump_at")) {
     std::set<uint64_t> frames;
     if (!ParseFrameList(*list, frames)) {
@@ -232,13 +266,26 @@ int main(int argc, char** argv) {
   // Texts in nvx.ini are UTF-8; the program keeps them in Shift_JIS.
   if (auto title = settings.Get("title")) settings.Set("title", platform::Utf8ToSjis(*title));
 
-  GamePaths paths{dataDir, ChooseWriteDir(settings, dataDir)};
+  std::string noWriteDir;
+  GamePaths paths{dataDir, ChooseWriteDir(settings, dataDir, noWriteDir)};
   if (settings.GetBool("print_paths")) {
-    std::printf("data:  %s\nwrite: %s\nlog:   %s\n", paths.dataDir.c_str(), paths.writeDir.c_str(),
-                (paths.writeDir / "GameErrorLog.txt").c_str());
+    std::string problem = paths.writeDir.empty() ? noWriteDir : WriteFolderProblem(paths.writeDir, false);
+    std::printf("data:  %s\n", paths.dataDir.c_str());
+    if (paths.writeDir.empty()) {
+      std::printf("write: none (%s)\nlog:   none\n", problem.c_str());
+    } else {
+      std::string note = problem.empty() ? "" : " (" + problem + ")";
+      std::printf("write: %s%s\nlog:   %s\n", paths.writeDir.c_str(), note.c_str(),
+                  (paths.writeDir / "GameErrorLog.txt").c_str());
+    }
     return 0;
   }
-  fs::create_directories(paths.writeDir, ec);
+  if (paths.writeDir.empty()) {
+    std::fprintf(stderr, "nvx: no folder for saves and options: %s\n", noWriteDir.c_str());
+    return 1;
+  }
+  // Said once the backend is up: the game runs, but nothing it writes is kept.
+  std::string writeProblem = WriteFolderProblem(paths.writeDir, true);
 
   // The backend: a real window when asked for and possible, else headless.
   std::unique_ptr<platform::Backend> sdl;
@@ -268,7 +315,7 @@ int main(int argc, char** argv) {
   fs::path dumpDir = settings.GetString("dump", "");
   if (auto list = settings.Get("dump_at")) ParseFrameList(*list, dumpFrames);  // checked above
   if (!dumpDir.empty()) fs::create_directories(dumpDir, ec);
-  int dumpFailures = 0;
+  bool dumpFailures = false;  // a frame or the variable dump could not be written
   headlessBackend.onPresent = [&](int number, const platform::FrameView& frame) {
     if (dumpDir.empty() || !dumpFrames.count(static_cast<uint64_t>(number))) return;
     char name[32];
@@ -276,11 +323,15 @@ int main(int argc, char** argv) {
     std::string error;
     if (!platform::WritePngXrgb(dumpDir / name, frame.pixels, frame.width, frame.height, frame.pitch, &error)) {
       std::fprintf(stderr, "nvx: %s\n", error.c_str());
-      ++dumpFailures;
+      dumpFailures = true;
     }
   };
   platform::Backend& backend = sdl ? static_cast<platform::Backend&>(*sdl) : headlessBackend;
   platform::SetCurrentBackend(&backend);
+  if (!writeProblem.empty())
+    platform::ShowMessageBox(settings.GetString("title", "NVX"),
+                             platform::Utf8ToSjis("Saves and options will not be kept: " + writeProblem),
+                             platform::MessageBoxIcon::Warning);
 
   platform::RealClock realClock;
   platform::VirtualClock virtualClock;
@@ -309,6 +360,14 @@ int main(int argc, char** argv) {
                    static_cast<unsigned long long>(app.FrameCount()), errorLines.size());
     else if (headless)
       std::fprintf(stderr, "nvx: the game did not run (%zu line(s) in the game error log)\n", errorLines.size());
+    // The variables as the game left them; the application keeps them until it goes.
+    if (auto path = settings.Get("dump_vars"); path && status == CGameApp::kExitRan) {
+      std::string error;
+      if (!platform::WriteFileAtomic(*path, app.Variables().DumpText(), &error)) {
+        std::fprintf(stderr, "nvx: cannot write the variable dump %s: %s\n", path->c_str(), error.c_str());
+        dumpFailures = true;
+      }
+    }
   }
   if (status == 0 && dumpFailures) status = 1;
   // A message box in a headless run (a missing key table, say) is as much a fault as a log line.

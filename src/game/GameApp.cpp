@@ -158,7 +158,9 @@ void CGameApp::OpenTitleScreen() {
 
 void CGameApp::SaveOptionsAndDisplaySettings() {
   m_display.animeSkip = m_variables.GetInt("g_anime_skip");
-  m_movieIni.Write(m_paths.writeDir / "movie.ini", m_display);
+  std::filesystem::path path = m_paths.writeDir / "movie.ini";
+  if (!m_movieIni.Write(path, m_display))
+    m_errorLog.ReportDetail("the display options cannot be written", path.string());
 }
 
 void CGameApp::Shutdown() {
@@ -169,7 +171,6 @@ void CGameApp::Shutdown() {
   m_instanceLock.Release();
   m_gameMain.EndGame();
   m_gameMain.End();
-  if (auto path = AppSettings().Get("dump_vars")) m_variables.Dump(*path);
   m_gameMain.SetTraceFile({});
   m_window.Destroy();
   PostQuitMessage();

@@ -23,8 +23,10 @@ fs::path NvxBinary() {
 }
 
 // Runs nvx with `args`, standard error to a file; returns the exit status (124 when it ran over a minute).
-int RunNvx(const std::string& args, const fs::path& output) {
-  std::string command = "timeout 60 '" + NvxBinary().string() + "' " + args + " > '" + output.string() + "' 2>&1";
+// `env` goes before the program ("env -u HOME").
+int RunNvx(const std::string& args, const fs::path& output, const std::string& env = "") {
+  std::string command =
+      env + " timeout 60 '" + NvxBinary().string() + "' " + args + " > '" + output.string() + "' 2>&1";
   int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -139,6 +141,69 @@ TEST_F(StartupTest, BadNumbersStopTheRunNamingTheOptionOrTheFileLine) {
   EXPECT_NE(Read(dir / "out.txt").find("nvx: " + (dir / "in.txt").string() + ":2: unknown key 'f99999999999'"),
             std::string::npos)
       << Read(dir / "out.txt");
+}
+
+// A data folder the program cannot write to: a read-only copy where permissions count, else /proc/self.
+fs::path ReadOnlyFolder(const fs::path& dir) {
+  fs::create_directories(dir);
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  return ::access(dir.c_str(), W_OK) != 0 ? dir : fs::path("/proc/self");
+}
+
+TEST_F(StartupTest, AWriteFolderThatCannotBeMadeIsReportedAndFailedWritesSaySo) {
+  fs::create_directories(dir / "data");
+  ASSERT_TRUE(platform::WriteFileAtomic(dir / "file", ""));
+  std::string data = " --data '" + (dir / "data").string() + "'";
+  std::string blocked = " --save-dir '" + (dir / "file" / "save").string() + "'";
+  EXPECT_EQ(RunNvx("--print-paths" + data + blocked, dir / "out.txt"), 0);
+  EXPECT_NE(Read(dir / "out.txt").find("save (cannot create the folder"), std::string::npos) << Read(dir / "out.txt");
+  // The game runs, but says at start-up that nothing is kept; a message box counts for --strict.
+  EXPECT_EQ(RunNvx("--headless --frames 3" + data + blocked, dir / "out.txt"), 0);
+  EXPECT_NE(Read(dir / "out.txt").find("Saves and options will not be kept: cannot create the folder"),
+            std::string::npos)
+      << Read(dir / "out.txt");
+  EXPECT_EQ(RunNvx("--headless --strict --frames 3" + data + blocked, dir / "out.txt"), 3);
+  // A variable dump that cannot be written fails the run with a message.
+  std::string save = " --save-dir '" + (dir / "save").string() + "'";
+  std::string dump = (dir / "file" / "vars.txt").string();
+  EXPECT_EQ(RunNvx("--headless --frames 3 --dump-vars '" + dump + "'" + data + save, dir / "out.txt"), 1);
+  EXPECT_NE(Read(dir / "out.txt").find("nvx: cannot write the variable dump " + dump), std::string::npos)
+      << Read(dir / "out.txt");
+  EXPECT_EQ(
+      RunNvx("--headless --frames 3 --dump-vars '" + (dir / "vars.txt").string() + "'" + data + save, dir / "out.txt"),
+      0);
+  EXPECT_TRUE(fs::exists(dir / "vars.txt"));
+}
+
+TEST_F(StartupTest, GameIdIsAPlainNameAndNoFolderSharedByAllUsersIsTaken) {
+  std::string readOnly = " --data '" + ReadOnlyFolder(dir / "ro").string() + "'";
+  std::string config = " --config '" + (dir / "game.ini").string() + "'";
+  for (const char* id : {"../../x", "/tmp/x", "a/b", "..", "\"\""}) {
+    ASSERT_TRUE(platform::WriteFileAtomic(dir / "game.ini", std::string("game_id = ") + id + "\n"));
+    EXPECT_EQ(RunNvx("--print-paths" + readOnly + config, dir / "out.txt"), 2) << id;
+    EXPECT_NE(Read(dir / "out.txt").find("game.ini:1: game_id wants a plain folder name"), std::string::npos)
+        << id << "\n"
+        << Read(dir / "out.txt");
+  }
+  ASSERT_TRUE(platform::WriteFileAtomic(dir / "game.ini", "game_id = my game\n"));
+  std::string xdg = "XDG_DATA_HOME='" + (dir / "xdg").string() + "'";
+  EXPECT_EQ(RunNvx("--print-paths" + readOnly + config, dir / "out.txt", xdg), 0);
+  EXPECT_NE(Read(dir / "out.txt").find("write: " + (dir / "xdg" / "nvx" / "my game").string() + "\n"),
+            std::string::npos)
+      << Read(dir / "out.txt");
+  // Neither HOME nor XDG_DATA_HOME: refused, unless --save-dir names the folder.
+  std::string noHome = "env -u HOME -u XDG_DATA_HOME";
+  EXPECT_EQ(RunNvx("--print-paths" + readOnly + config, dir / "out.txt", noHome), 0);
+  EXPECT_NE(Read(dir / "out.txt").find("write: none (the data folder is not writable and neither HOME"),
+            std::string::npos)
+      << Read(dir / "out.txt");
+  EXPECT_EQ(RunNvx("--headless --frames 3" + readOnly + config, dir / "out.txt", noHome), 1);
+  EXPECT_NE(Read(dir / "out.txt").find("nvx: no folder for saves and options"), std::string::npos)
+      << Read(dir / "out.txt");
+  std::string save = " --save-dir '" + (dir / "save").string() + "'";
+  EXPECT_EQ(RunNvx("--print-paths" + readOnly + config + save, dir / "out.txt", noHome), 0);
+  EXPECT_NE(Read(dir / "out.txt").find("write: " + (dir / "save").string() + "\n"), std::string::npos);
+  fs::permissions(dir / "ro", fs::perms::owner_all);
 }
 
 TEST_F(StartupTest, SecondCopyIsRefusedAndTheFirstRunsOn) {
