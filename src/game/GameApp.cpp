@@ -35,8 +35,16 @@ int CGameApp::Run() {
                              sjis(u8"起動メニューが起動されています、起動メニューを終了して再度起動して下さい。"));
     return kExitStopped;
   }
-  if (platform::InstanceLock::Exists(kAppLockName) || !m_instanceLock.Create(kAppLockName)) {
+  std::string lockError;
+  auto lock = platform::InstanceLock::Exists(kAppLockName) ? platform::InstanceLock::Result::kHeldElsewhere
+                                                           : m_instanceLock.Create(kAppLockName, &lockError);
+  if (lock == platform::InstanceLock::Result::kHeldElsewhere) {
     platform::ShowMessageBox(m_title, sjis(u8"既にゲームが起動されています。"));
+    return kExitStopped;
+  }
+  if (lock == platform::InstanceLock::Result::kCannotCreate) {
+    platform::ShowMessageBox(
+        m_title, platform::Utf8ToSjis("The lock that keeps a second copy from starting cannot be made: " + lockError));
     return kExitStopped;
   }
   AppInitParams params;  // 1024 x 768 in a window, wide full screen 1360 x 768 allowed

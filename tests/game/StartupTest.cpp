@@ -206,6 +206,19 @@ TEST_F(StartupTest, GameIdIsAPlainNameAndNoFolderSharedByAllUsersIsTaken) {
   fs::permissions(dir / "ro", fs::perms::owner_all);
 }
 
+TEST_F(StartupTest, ALockThatCannotBeMadeIsToldApartFromASecondCopy) {
+  fs::create_directories(dir / "data");
+  fs::create_directories(dir / "run");
+  fs::path lock = dir / "run" / "nvx-Tarnex_T_app.lock";
+  fs::create_symlink(dir / "elsewhere", lock);
+  std::string env = "XDG_RUNTIME_DIR='" + (dir / "run").string() + "'";
+  EXPECT_EQ(RunNvx("--headless --frames 3 --data '" + (dir / "data").string() + "'", dir / "out.txt", env), 1);
+  std::string out = Read(dir / "out.txt");
+  EXPECT_NE(out.find("cannot be made: " + lock.string() + ": is a link"), std::string::npos) << out;
+  EXPECT_EQ(out.find("既にゲームが起動されています。"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+}
+
 TEST_F(StartupTest, SecondCopyIsRefusedAndTheFirstRunsOn) {
   fs::create_directories(dir / "data");
   std::string data = (dir / "data").string();

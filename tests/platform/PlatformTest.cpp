@@ -1,8 +1,14 @@
 // Shift_JIS conversions, the message queue and the named locks.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "TestSupport.h"
 #include "platform/InstanceLock.h"
 #include "platform/Messages.h"
 #include "platform/Sjis.h"
@@ -43,21 +49,78 @@ TEST(MessageQueueTest, RemoveKindsKeepsOrderOfTheRest) {
 }
 
 TEST(InstanceLockTest, SecondHolderIsRefusedAcrossProcesses) {
+  using Result = platform::InstanceLock::Result;
   std::string name = "test-" + std::to_string(::getpid());
   EXPECT_FALSE(platform::InstanceLock::Exists(name));
   platform::InstanceLock lock;
-  ASSERT_TRUE(lock.Create(name));
+  ASSERT_EQ(lock.Create(name), Result::kTaken);
   EXPECT_TRUE(platform::InstanceLock::Exists(name));
   pid_t child = ::fork();
   if (child == 0) {
     platform::InstanceLock other;
-    ::_exit(other.Create(name) ? 1 : 0);
+    ::_exit(other.Create(name) == Result::kHeldElsewhere ? 0 : 1);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   lock.Release();
   EXPECT_FALSE(platform::InstanceLock::Exists(name));
+}
+
+// Sets an environment variable for one test, restoring it afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  }
+  ~ScopedEnv() { m_old ? ::setenv(m_name, m_old->c_str(), 1) : ::unsetenv(m_name); }
+
+ private:
+  const char* m_name;
+  std::optional<std::string> m_old;
+};
+
+TEST(InstanceLockTest, WithoutARuntimeFolderTheLockIsInAPrivateFolderAndLinksAreRefused) {
+  using Result = platform::InstanceLock::Result;
+  namespace fs = std::filesystem;
+  testsupport::TempDir dir;
+  ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  ScopedEnv temp("TMPDIR", dir.path().c_str());
+  fs::path folder = dir / ("nvx-" + std::to_string(::geteuid()));
+  EXPECT_EQ(platform::InstanceLock::PathOf("app"), (folder / "nvx-app.lock").string());
+
+  platform::InstanceLock lock;
+  std::string error;
+  ASSERT_EQ(lock.Create("app", &error), Result::kTaken) << error;
+  struct stat info {};
+  ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_TRUE(platform::InstanceLock::Exists("app"));
+  lock.Release();
+
+  // A link planted at the lock's name: refused as such, with the path, and nothing made where it points.
+  fs::create_symlink(dir / "elsewhere", folder / "nvx-linked.lock");
+  EXPECT_EQ(lock.Create("linked", &error), Result::kCannotCreate);
+  EXPECT_NE(error.find((folder / "nvx-linked.lock").string()), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+
+  // A folder opened to others is narrowed; a link in the folder's place or another user's folder is refused.
+  fs::permissions(folder, fs::perms::all);
+  EXPECT_EQ(lock.Create("app", &error), Result::kTaken) << error;
+  lock.Release();
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  fs::rename(folder, dir / "real");
+  fs::create_directory_symlink(dir / "real", folder);
+  EXPECT_EQ(lock.Create("app", &error), Result::kCannotCreate);
+  EXPECT_NE(error.find(folder.string() + ": is not a folder"), std::string::npos) << error;
+  EXPECT_FALSE(platform::InstanceLock::Exists("app"));
+  fs::remove(folder);
+  fs::rename(dir / "real", folder);
+  if (::geteuid() == 0 && ::chown(folder.c_str(), 65534, 65534) == 0) {
+    EXPECT_EQ(lock.Create("app", &error), Result::kCannotCreate);
+    EXPECT_NE(error.find("belongs to another user"), std::string::npos) << error;
+  }
 }
 
 }  // namespace
