@@ -17,6 +17,7 @@
 #include "graphics/image/ImageLimits.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/OpenUrl.h"
 #include "platform/PngWriter.h"
 #include "platform/Sjis.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -299,6 +300,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "nvx: no display (%s): running headless\n", error.empty() ? "none found" : error.c_str());
     }
   }
+  // A headless run starts no browser: a WebJump prints its address instead.
+  if (headless) platform::SetExternalProgramsAllowed(false);
   platform::HeadlessBackend headlessBackend;
   // A headless display reports the pixel layout it is told to, so every surface format can run.
   headlessBackend.display.formatCode =

@@ -1,10 +1,13 @@
-// Web addresses: a strict parser for http/https and the xdg-open launcher (posix_spawnp, no shell).
+// Web addresses: a strict parser for http/https and the xdg-open launcher (posix_spawnp, no shell), which
+// a headless run switches off.
 #include "platform/OpenUrl.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -59,6 +62,7 @@ bool ParseHost(std::string_view host, std::string& out) {
 
 std::mutex g_openerLock;
 std::function<bool(const std::string&)> g_opener;
+std::atomic<bool> g_externalProgramsAllowed{true};
 
 bool SpawnOpener(const std::string& address) {
   char program[] = "xdg-open";
@@ -147,12 +151,21 @@ bool CanonicalWebAddress(std::string_view url, std::string& canonical) {
 bool OpenUrl(std::string_view url) {
   std::string address;
   if (!CanonicalWebAddress(url, address)) return false;
+  if (!g_externalProgramsAllowed) {
+    // The canonical form holds no blanks or control bytes, so it is safe to print as it is.
+    std::fprintf(stderr, "nvx: not opening %s (no outside programs in a headless run)\n", address.c_str());
+    return true;
+  }
   std::function<bool(const std::string&)> opener;
   {
     std::lock_guard<std::mutex> lock(g_openerLock);
     opener = g_opener;
   }
   return opener ? opener(address) : SpawnOpener(address);
+}
+
+void SetExternalProgramsAllowed(bool allowed) {
+  g_externalProgramsAllowed = allowed;
 }
 
 void SetUrlOpenerForTesting(std::function<bool(const std::string&)> opener) {
