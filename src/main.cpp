@@ -63,6 +63,11 @@ const OptionInfo kOptions[] = {
     {"title", "title", true, "TEXT    the product title shown in the title bar"},
 };
 
+// Text from files and the command line, safe to print on the terminal.
+std::string Shown(const std::string& utf8) {
+  return platform::EscapeForTerminal(utf8);
+}
+
 void PrintUsage(FILE* out) {
   std::fprintf(out, "usage: nvx [options]\n\nPlays a visual novel from its data folder.\n\noptions:\n");
   for (const auto& o : kOptions) std::fprintf(out, "  --%s %s\n", o.name, o.help);
@@ -88,7 +93,7 @@ bool ParseCommandLine(int argc, char** argv, Settings& settings, bool& help) {
     for (const auto& o : kOptions)
       if (arg == std::string("--") + o.name) option = &o;
     if (!option) {
-      std::fprintf(stderr, "nvx: unknown option '%s' (see --help)\n", argv[i]);
+      std::fprintf(stderr, "nvx: unknown option '%s' (see --help)\n", Shown(argv[i]).c_str());
       return false;
     }
     if (!option->takesValue && hasInlineValue) {
@@ -204,28 +209,28 @@ bool CheckSettings(const Settings& settings) {
       wanted = "one of";
       for (long long v : rule.only) wanted += (wanted.size() > 6 ? ", " : " ") + std::to_string(v);
     }
-    std::fprintf(stderr, "nvx: %s wants %s, not '%s'\n", settings.Origin(rule.key).c_str(), wanted.c_str(),
-                 value->c_str());
+    std::fprintf(stderr, "nvx: %s wants %s, not '%s'\n", Shown(settings.Origin(rule.key)).c_str(), wanted.c_str(),
+                 Shown(*value).c_str());
     return false;
   }
   for (const char* key : kFlagSettings) {
     auto value = settings.Get(key);
     if (value && !Settings::ParseBool(*value)) {
       std::fprintf(stderr, "nvx: %s wants 1 or 0 (true/false, yes/no, on/off), not '%s'\n",
-                   settings.Origin(key).c_str(), value->c_str());
+                   Shown(settings.Origin(key)).c_str(), Shown(*value).c_str());
       return false;
     }
   }
   if (auto id = settings.Get("game_id"); id && !IsPlainName(*id)) {
     std::fprintf(stderr, "nvx: %s wants a plain folder name (no '/', '\\', '.' or '..'), not '%s'\n",
-                 settings.Origin("game_id").c_str(), id->c_str());
+                 Shown(settings.Origin("game_id")).c_str(), Shown(*id).c_str());
     return false;
   }
   if (auto list = settings.Get("dump_at")) {
     std::set<uint64_t> frames;
     if (!ParseFrameList(*list, frames)) {
       std::fprintf(stderr, "nvx: %s wants frame numbers from 1 to %d separated by commas, not '%s'\n",
-                   settings.Origin("dump_at").c_str(), platform::kMaxFrameNumber, list->c_str());
+                   Shown(settings.Origin("dump_at")).c_str(), platform::kMaxFrameNumber, Shown(*list).c_str());
       return false;
     }
   }
@@ -252,13 +257,13 @@ int main(int argc, char** argv) {
   std::error_code ec;
   fs::path dataDir = fs::absolute(settings.GetString("data", "."), ec).lexically_normal();
   if (!fs::is_directory(dataDir, ec)) {
-    std::fprintf(stderr, "nvx: the data folder %s does not exist\n", dataDir.string().c_str());
+    std::fprintf(stderr, "nvx: the data folder %s does not exist\n", Shown(dataDir.string()).c_str());
     return 2;
   }
   if (dataDir.has_filename() == false) dataDir = dataDir.parent_path();
   if (auto config = settings.Get("config")) {
     if (!settings.LoadIni(*config)) {
-      std::fprintf(stderr, "nvx: cannot read the settings file %s\n", config->c_str());
+      std::fprintf(stderr, "nvx: cannot read the settings file %s\n", Shown(*config).c_str());
       return 2;
     }
   }
@@ -282,7 +287,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (paths.writeDir.empty()) {
-    std::fprintf(stderr, "nvx: no folder for saves and options: %s\n", noWriteDir.c_str());
+    std::fprintf(stderr, "nvx: no folder for saves and options: %s\n", Shown(noWriteDir).c_str());
     return 1;
   }
   // Said once the backend is up: the game runs, but nothing it writes is kept.
@@ -310,7 +315,7 @@ int main(int argc, char** argv) {
   if (auto path = settings.Get("input")) {
     std::string error;
     if (!input.Load(*path, &error)) {
-      std::fprintf(stderr, "nvx: %s\n", error.c_str());
+      std::fprintf(stderr, "nvx: %s\n", Shown(error).c_str());
       return 2;
     }
   }
@@ -325,7 +330,7 @@ int main(int argc, char** argv) {
     std::snprintf(name, sizeof name, "frame-%06d.png", number);
     std::string error;
     if (!platform::WritePngXrgb(dumpDir / name, frame.pixels, frame.width, frame.height, frame.pitch, &error)) {
-      std::fprintf(stderr, "nvx: %s\n", error.c_str());
+      std::fprintf(stderr, "nvx: %s\n", Shown(error).c_str());
       dumpFailures = true;
     }
   };
@@ -354,7 +359,7 @@ int main(int argc, char** argv) {
     if (headless) {
       app.ErrorLog().observer = [&](const std::string& line) {
         errorLines.push_back(line);
-        std::fprintf(stderr, "%s\n", platform::SjisToUtf8(line).c_str());
+        std::fprintf(stderr, "%s\n", platform::SjisForTerminal(line).c_str());
       };
     }
     status = app.Run();
@@ -367,7 +372,8 @@ int main(int argc, char** argv) {
     if (auto path = settings.Get("dump_vars"); path && status == CGameApp::kExitRan) {
       std::string error;
       if (!platform::WriteFileAtomic(*path, app.Variables().DumpText(), &error)) {
-        std::fprintf(stderr, "nvx: cannot write the variable dump %s: %s\n", path->c_str(), error.c_str());
+        std::fprintf(stderr, "nvx: cannot write the variable dump %s: %s\n", Shown(*path).c_str(),
+                     Shown(error).c_str());
         dumpFailures = true;
       }
     }

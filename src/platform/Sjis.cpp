@@ -95,6 +95,29 @@ bool SjisEqualNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && SjisLower(a) == SjisLower(b);
 }
 
+std::string EscapeForTerminal(std::string_view utf8) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0 &&
+               static_cast<unsigned char>(utf8[i + 1]) >= 0x80) {
+      unsigned char code = static_cast<unsigned char>(utf8[++i]);
+      out += "\\u00";
+      out += kHex[code >> 4];
+      out += kHex[code & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 }  // namespace platform
 
 std::string sjis(std::string_view utf8) {

@@ -31,6 +31,15 @@ std::string SjisUpper(std::string_view sjis);
 // Compares without regard to ASCII case; trail bytes are compared exactly.
 bool SjisEqualNoCase(std::string_view a, std::string_view b);
 
+// UTF-8 text made safe to print on a terminal: control characters (C0, DEL and the C1 range
+// U+0080-U+009F) become \xNN or \u00NN, so text from data can neither drive the terminal with escape
+// sequences nor forge lines of its own.
+std::string EscapeForTerminal(std::string_view utf8);
+// The same for Shift_JIS text (converted to UTF-8 first).
+inline std::string SjisForTerminal(std::string_view sjis) {
+  return EscapeForTerminal(SjisToUtf8(sjis));
+}
+
 }  // namespace platform
 
 // The system's own texts are written in the sources as UTF-8 and used as Shift_JIS: sjis(u8"…").

@@ -71,6 +71,17 @@ TEST_F(StartupTest, EmptyFolderReportsTheMissingArchivesAndTablesInOrder) {
   EXPECT_NE(log.find("[ver.txt]\r\n"), std::string::npos);
 }
 
+TEST_F(StartupTest, DataBytesReachTheTerminalEscaped) {
+  // The data folder's name is in the game error log's lines; a file or label name would be the same.
+  fs::path data = dir / "data\x1b[2J\nnvx: ran 9 frames";
+  fs::create_directories(data);
+  EXPECT_EQ(RunNvx("--headless --frames 2 --data '" + data.string() + "'", dir / "out.txt"), 0);
+  std::string out = Read(dir / "out.txt");
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+  EXPECT_NE(out.find("data\\x1b[2J\\x0anvx: ran 9 frames/msg.arc"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\nnvx: ran 9"), std::string::npos) << out;
+}
+
 TEST_F(StartupTest, MissingDataFolderIsAnErrorAndStrictFailsOnProblems) {
   EXPECT_EQ(RunNvx("--headless --data '" + (dir / "nowhere").string() + "'", dir / "out.txt"), 2);
   EXPECT_NE(Read(dir / "out.txt").find("does not exist"), std::string::npos);

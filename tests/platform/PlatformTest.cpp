@@ -12,6 +12,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/Messages.h"
 #include "platform/Sjis.h"
+#include "platform/headless/HeadlessBackend.h"
 
 namespace {
 
@@ -34,6 +35,35 @@ TEST(SjisTest, BadBytesBecomeReplacementCharacters) {
   bool ok = true;
   EXPECT_EQ(platform::Utf8ToSjis("\xF0\x9F\x98\x80", &ok), "?");
   EXPECT_FALSE(ok);
+}
+
+TEST(SjisTest, TerminalTextHasNoControlCharacters) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"a\x1b[2Jb", "a\\x1b[2Jb"},
+      {"line\nnvx: ran 900 frames", "line\\x0anvx: ran 900 frames"},
+      {"\t\r\x7f", "\\x09\\x0d\\x7f"},
+      {"\xc2\x9b"
+       "31m",
+       "\\u009b31m"},  // the one-character CSI
+      {"\xc2\xa0\xc2\x80", "\xc2\xa0\\u0080"},
+      {"C:\\path", "C:\\path"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::EscapeForTerminal(c.in), c.out) << c.in;
+  std::string text = sjis(u8"既にゲームが起動されています。");
+  EXPECT_EQ(platform::SjisForTerminal(text), platform::SjisToUtf8(text));
+}
+
+TEST(HeadlessBackendTest, MessageBoxesArePrintedWithoutControlCharacters) {
+  platform::HeadlessBackend backend;
+  testing::internal::CaptureStderr();
+  backend.ShowMessageBox("cap\x1b]0;t\x07", "text\x1b[31m\r\n", platform::MessageBoxIcon::Error,
+                         platform::MessageBoxButtons::Ok);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "cap\\x1b]0;t\\x07: text\\x1b[31m\n");
+  ASSERT_EQ(backend.shownBoxes.size(), 1u);
+  EXPECT_EQ(backend.shownBoxes[0], "cap\x1b]0;t\x07: text\x1b[31m");  // kept as shown, for the checks
 }
 
 TEST(MessageQueueTest, RemoveKindsKeepsOrderOfTheRest) {

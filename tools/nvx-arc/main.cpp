@@ -80,17 +80,7 @@ std::string Utf8Name(std::string_view sjisName) {
 
 // A name for the terminal: control bytes of damaged names shown as \xNN instead of being sent as they are.
 std::string Shown(std::string_view sjisName) {
-  std::string out;
-  for (unsigned char c : Utf8Name(sjisName)) {
-    if (c < 0x20 || c == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
+  return platform::SjisForTerminal(sjisName);
 }
 
 void HintKey(const CArchive& archive, int damaged) {

@@ -78,7 +78,7 @@ MessageBoxResult HeadlessBackend::ShowMessageBox(std::string_view sjisCaption, s
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   std::string line = sjisCaption.empty() ? text : SjisToUtf8(sjisCaption) + ": " + text;
   shownBoxes.push_back(line);
-  if (printBoxes) std::fprintf(stderr, "%s\n", line.c_str());
+  if (printBoxes) std::fprintf(stderr, "%s\n", EscapeForTerminal(line).c_str());
   if (buttons == MessageBoxButtons::Ok) return MessageBoxResult::Ok;
   return answer;
 }

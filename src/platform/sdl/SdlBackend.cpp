@@ -257,7 +257,7 @@ class SdlBackend final : public Backend {
     }
     int pressed = 0;
     if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-      std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+      std::fprintf(stderr, "%s: %s\n", EscapeForTerminal(caption).c_str(), EscapeForTerminal(text).c_str());
       return buttons == MessageBoxButtons::Ok ? MessageBoxResult::Ok : MessageBoxResult::Cancel;
     }
     switch (pressed) {
