@@ -47,7 +47,7 @@ const OptionInfo kOptions[] = {
     {"archive-key", "archive_key", true, "K   key of the archives"},
     {"system-key", "system_key", true, "K    key of the system archive"},
     {"lib-key", "lib_key", true, "K       key of the screen definition files"},
-    {"start", "start", true, "SCRIPT  the first script to run"},
+    {"start", "start", true, "SCRIPT[:LABEL]  the first script to run (and the label to start at)"},
     {"trace", "trace", true, "FILE    write every executed tag and jump to FILE"},
     {"dump-vars", "dump_vars", true, "FILE    write every variable to FILE at exit"},
     {"input", "input", true, "FILE    with --headless: input script (clicks, keys at given frames)"},
