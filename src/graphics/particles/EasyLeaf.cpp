@@ -11,8 +11,8 @@ using namespace particles;
 
 CEasyLeaf::CEasyLeaf() : CEasyEffect("CEasyLeaf", sjis(u8"CEasyLeaf::【簡易葉クラス】"), 300, 10, 10) {}
 
-void CEasyLeaf::Setup(int count, int angle, double speed, int rand, int sizePercent, int zoomPercent,
-                      double depthSpeed, double spin) {
+void CEasyLeaf::Setup(int count, int angle, double speed, int rand, int sizePercent, int zoomPercent, double depthSpeed,
+                      double spin) {
   SetCount(count);
   SetSpeed(speed);
   SetRand(rand);

@@ -32,8 +32,7 @@ void CParticleEffects::Switch(ParticleKind kind, bool on, bool now) {
       m_snow.Start(m_target, kPriority, now);
       break;
     case ParticleKind::kLeaf:
-      m_leaf.Setup(s.strength, s.angle, double(s.speed), s.randomness, kSizePercent, kLeafZoomPercent, 0.0,
-                   kLeafSpin);
+      m_leaf.Setup(s.strength, s.angle, double(s.speed), s.randomness, kSizePercent, kLeafZoomPercent, 0.0, kLeafSpin);
       // Sheets and layouts before the start, so that leaves spawned by "Now" animate from the first frame.
       m_leaf.LoadImages();
       for (int i = 0; i < CEasyLeaf::kImageCount; ++i) m_leaf.SetLayout(i, kLeafSheets[i]);
