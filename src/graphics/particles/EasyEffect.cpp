@@ -1,4 +1,4 @@
-// The weather effects' common part: start and stop, parameters, the spawn line, the frame's frame.
+// The weather effects' common part: start and stop, the shared parameters, the spawn line, loading pictures.
 #include "graphics/particles/EasyEffect.h"
 
 #include <algorithm>

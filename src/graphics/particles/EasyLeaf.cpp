@@ -95,11 +95,12 @@ void CEasyLeaf::StepLeaf(int index, CDirectDrawSurface& target, DirtyArea& dirty
   const int64_t percent = std::min<int64_t>(int64_t(TruncToInt(l.z)) * m_zoomPercent / 100, 1 << 16) + 1;
   const double zoom = static_cast<double>(percent * 1024 / 100);
   CDirectDrawSurface& image = m_images[l.image];
-  if (image.HasPixelMemory()) {
-    const LeafLayout& layout = m_layouts[l.image];
+  const LeafLayout& layout = m_layouts[l.image];
+  const int64_t frameLeft = int64_t(layout.frameWidth) * l.frame;
+  if (image.HasPixelMemory() && frameLeft < image.GetWidth()) {
     const int x = TruncToInt(l.x), y = TruncToInt(l.y);
-    if (target.RotateBlt(x, y, &image, layout.frameWidth * l.frame, 0, layout.frameWidth, layout.frameHeight,
-                         TruncToInt(l.rotation), zoom) == 0) {
+    if (target.RotateBlt(x, y, &image, int(frameLeft), 0, layout.frameWidth, layout.frameHeight, TruncToInt(l.rotation),
+                         zoom) == 0) {
       // The square the turned frame can cover, about the frame's centre.
       const int64_t side = std::min<int64_t>(std::max(layout.frameWidth, layout.frameHeight), 1 << 20);
       const int64_t half = int64_t(zoom * double(side) / 2048.0 * 1.5) + 2;
