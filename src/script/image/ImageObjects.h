@@ -11,6 +11,7 @@
 #include "script/image/FacePicture.h"
 #include "script/image/ImageHost.h"
 #include "script/image/ImageObject.h"
+#include "script/image/ImageObjectRecord.h"
 #include "script/image/Letterbox.h"
 
 class CImageObjects {
@@ -19,6 +20,7 @@ class CImageObjects {
   static constexpr int kMaxObjects = 1000;
   static constexpr int kScreenWidth = 1024;
   static constexpr int kScreenHeight = 768;
+  static constexpr int32_t kMaxScale = 10000;  // percent; keeps the scaled sizes sane whatever a script asks
 
   explicit CImageObjects(ImageHost* host = nullptr);
   CImageObjects(const CImageObjects&) = delete;
@@ -36,6 +38,7 @@ class CImageObjects {
   int Count() const { return static_cast<int>(m_objects.size()); }
   // Object n, or null outside the table.
   ImageObject* Object(int n);
+  const ImageObject* Object(int n) const;
   // Stacking position p -> the object drawn there; position 0 is drawn first.
   const std::vector<int>& DrawOrder() const { return m_drawOrder; }
   // Rebuilds the draw order from the objects' stacking positions (a damaged set, as a save file may
@@ -61,6 +64,15 @@ class CImageObjects {
   void ApplyDisplay(int n);
   // The position arguments of ImageLoad, Image and ImagePos.
   void Place(int n, std::string_view pos, std::string_view y, std::string_view z);
+
+  // ---- Saves ----
+
+  // What a save keeps of object n (a default record outside the table).
+  ImageObjectRecord Record(int n) const;
+  // The table made anew from saved records (outside data: values are brought into range): each picture or
+  // animation table loaded again by its name, scrolling and the eye animation restarted, the display
+  // block re-applied; then the draw order is rebuilt and the cache recomposed.
+  void Restore(const std::vector<ImageObjectRecord>& records);
 
   // ---- Animation state ----
 
