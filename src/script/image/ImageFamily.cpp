@@ -107,3 +107,7 @@ bool CImageFamily::AreWindowsHidden() {
 const char* CImageFamily::FaceFile() {
   return m_game.Get<CSceneFamily>().State().faceFile;
 }
+
+void CImageFamily::PictureProblem(PictureLoad problem, std::string_view fileName) {
+  m_game.ReportAtTag(problem == PictureLoad::kDamaged ? "picture damaged" : "picture not found", fileName);
+}

@@ -90,6 +90,7 @@ class CImageFamily final : public ICommandFamily, private ImageHost {
   const CImageAliasTable* AliasTable() override { return m_tables.aliases; }
   const CAnimePreloadList* PreloadList() override { return m_tables.preload; }
   CEventCgList* EventCgs() override { return m_tables.eventCgs; }
+  void PictureProblem(PictureLoad problem, std::string_view fileName) override;
 
   CGameMain& m_game;
   ImageFamilyState m_state;

@@ -112,7 +112,8 @@ void CImageObjects::LoadFile(int n, std::string_view fileName, int loop) {
     m_counters = {};
     object->surface->LoadAnimation(fileName, loop, Host().PreloadList());
   } else {
-    object->surface->LoadPicture(fileName);
+    PictureLoad picture = object->surface->LoadPicture(fileName);
+    if (picture != PictureLoad::kLoaded && !fileName.empty()) Host().PictureProblem(picture, fileName);
     object->effectsOn = 0;
   }
   ApplyDisplay(n);
@@ -126,7 +127,8 @@ bool CImageObjects::ShowAlias(int n, std::string_view key) {
   const ImageAlias* alias = aliases ? aliases->FindAlias(key) : nullptr;
   if (!object || !alias) return false;
   Reset(n);
-  object->surface->LoadPicture(alias->picture);
+  PictureLoad picture = object->surface->LoadPicture(alias->picture);
+  if (picture != PictureLoad::kLoaded && !alias->picture.empty()) Host().PictureProblem(picture, alias->picture);
   object->effectsOn = 0;
   if (!alias->part.empty()) {
     std::string part = CutSjis(alias->part, sizeof object->display.partsFile - 1);
@@ -212,7 +214,7 @@ void CImageObjects::Restore(const std::vector<ImageObjectRecord>& records) {
     if (animation)
       surface.LoadAnimation(name, 1, Host().PreloadList());
     else if (!name.empty())
-      surface.LoadPicture(name);  // a picture gone since the save leaves the object empty
+      static_cast<void>(surface.LoadPicture(name));  // a picture gone since the save leaves the object empty
     object.display = r.display;
     object.display.partsFile[sizeof object.display.partsFile - 1] = 0;
     object.visible = r.visible ? 1 : 0;

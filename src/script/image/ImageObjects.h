@@ -56,7 +56,8 @@ class CImageObjects {
   // Every object reset and put back at stacking position n.
   void ResetAll();
   // What ImageLoad shows: an animation table (a "csv" name; `loop` 0 plays once) or a picture, then the
-  // display block re-applied, visible and the event-CG flag. No placement.
+  // display block re-applied, visible and the event-CG flag. No placement. A picture that is missing or
+  // damaged is told to the host (PictureProblem), as in ShowAlias.
   void LoadFile(int n, std::string_view fileName, int loop);
   // What Image shows for an alias key; false when the key is not in the alias table (nothing changes).
   bool ShowAlias(int n, std::string_view key);

@@ -49,3 +49,26 @@ TEST(GameImagesTest, CommandsRunThroughTheInterpreter) {
   w.game.EndGame();
   EXPECT_EQ(images.Count(), 0);
 }
+
+// A picture a command asks for that is missing or damaged is a script problem: one line per place, with
+// the script's line, however often a loop passes there; the story goes on.
+TEST(GameImagesTest, PicturesThatCannotBeShownAreReportedOncePerPlace) {
+  World w({{"main.txt", S("[l]\r\n"
+                          "<ImageLoad 0, nosuch.png>\r\n"
+                          "<ImageLoad 1, bad.bmp>\r\n"
+                          "<ImageLoad 2, a.bmp>\r\n"
+                          "<Inc a>\r\n"
+                          "<If l, a<3>\r\n")}});
+  std::string bmp = imgtest::SolidBmp(100, 50, {1, 2, 3, 255});
+  std::ofstream(w.data.path() / "a.bmp", std::ios::binary) << bmp;
+  std::ofstream(w.data.path() / "bad.bmp", std::ios::binary) << bmp.substr(0, bmp.size() / 2);
+  w.Start();
+  w.RunToEnd();
+  EXPECT_EQ(w.Int("a"), 3);
+  std::vector<std::string> problems;
+  for (const std::string& line : w.logs.errors)
+    if (line.find("picture") != std::string::npos) problems.push_back(line);
+  EXPECT_EQ(problems, (std::vector<std::string>{"main.txt:2: picture not found [nosuch.png]",
+                                                "main.txt:3: picture damaged [bad.bmp]"}));
+  EXPECT_TRUE(w.game.Get<CImageFamily>().Objects().Object(2)->surface->Picture().HasPixelMemory());
+}
