@@ -77,8 +77,8 @@ class CImageObjects {
 
   // ---- Animation state ----
 
-  // The animating flag and the letterbox state belong to the interpreter; until bound (null keeps the
-  // objects' own) they live here.
+  // The animating flag and the letterbox state belong to the image family (its state struct); until bound
+  // (null keeps the objects' own) they live here.
   void BindState(int32_t* animating, int32_t* letterboxTarget, int32_t* letterboxLevel);
   bool IsAnimating() const { return *m_animating != 0; }
   void SetAnimating(bool on) { *m_animating = on ? 1 : 0; }
