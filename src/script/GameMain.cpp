@@ -129,8 +129,8 @@ void CGameMain::SaveState(StateWriter& out) const {
 bool CGameMain::RestoreState(StateReader& in) {
   InterpreterState state;
   Fields(in, state);
-  // Outside data: the stack depth and the window index index tables, a position before the script start
-  // would read before its bytes.
+  // Outside data: the stack depth and the window number index tables, and a position before the start
+  // of the script would read before its bytes.
   state.callStack.m_top = std::clamp(state.callStack.m_top, 0, CallStack::kDepth);
   if (state.currentWindow < 0 || state.currentWindow >= IMessageWindows::kWindowCount) state.currentWindow = 0;
   state.position = std::max(state.position, 0);
