@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/EngineClock.h"
 #include "core/GameErrorLog.h"
 #include "core/Task.h"
 #include "platform/Clock.h"
@@ -86,16 +87,16 @@ void BM_ScriptStepLoop(benchmark::State& state) {
   platform::VirtualClock clock;
   VariableStore vars;
   vars.LoadDefinitionsFromMemory("h\r\nINT,a,0,0,100000\r\n");
+  SetEngineClock(&clock);
   CGameMain game;
-  game.SetClock(&clock);
   game.SetVariables(&vars);
   const std::string& script = LongScript();
   int64_t pages = 0;
   for (auto _ : state) {
     game.StartGameFromMemory("bench.txt", script);
-    while (game.m_position < game.Script().Size()) {
+    while (game.State().position < game.Script().Size()) {
       game.StepLoop();
-      if (game.m_clickWait) {
+      if (game.State().clickWait) {
         game.Advance();
         ++pages;
       }
@@ -105,6 +106,7 @@ void BM_ScriptStepLoop(benchmark::State& state) {
   state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
   CTask::SetContext(nullptr, nullptr);
   CGameErrorLog::SetCurrent(nullptr);
+  SetEngineClock(nullptr);
 }
 BENCHMARK(BM_ScriptStepLoop)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/EngineClock.h"
 #include "core/GameErrorLog.h"
 #include "core/Random.h"
 #include "core/Task.h"
@@ -47,12 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CHookList hooks;
   CTask::SetContext(&tasks, &hooks);
   platform::VirtualClock clock(1000);
+  SetEngineClock(&clock);
   CRandom random(7);
   VariableStore vars;
   vars.LoadDefinitionsFromMemory(kVariables);
   {
     CGameMain game;
-    game.SetClock(&clock);
     game.SetVariables(&vars);
     game.SetRandom(&random);
     game.SetTokenLimit(2000);
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game.StartGameFromMemory("main.txt", std::string_view(reinterpret_cast<const char*>(data), size));
     for (int frame = 0; frame < 60; ++frame) {
       if (frame % 3 == 2) game.Decide(frame % 2);
-      if (frame == 40) game.m_skipRequest = 1;
+      if (frame == 40) game.EditState().skipRequest = 1;
       tasks.BeginFrame();
       tasks.RunPass(0);
       tasks.RunPass(1);
@@ -71,5 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tasks.RemoveAll();
   }
   CTask::SetContext(nullptr, nullptr);
+  SetEngineClock(nullptr);
   return 0;
 }

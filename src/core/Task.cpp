@@ -35,7 +35,7 @@ void CTask::SetContext(CTaskManager* manager, CHookList* hooks) {
 
 CTask::CTask() {
   // The end callback lives beside the pass callbacks; it starts out empty, not as a do-nothing.
-  m_callbacks[2] = nullptr;
+  m_callbacks[kEndCallbackSlot] = nullptr;
 }
 
 int CTask::Start(uint32_t priority) {

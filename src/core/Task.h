@@ -26,6 +26,11 @@ class CTaskNode {
  public:
   using Callback = std::function<uint32_t()>;
   static constexpr int kCallbackSlots = 16;
+  // Slot 0 runs in pass 0 (updates), slot 1 in pass 1 (drawing); slot 2 is where the end callback of a
+  // task lives beside them (CTask keeps it as m_endCallback and leaves the slot empty).
+  static constexpr int kUpdatePass = 0;
+  static constexpr int kDrawPass = 1;
+  static constexpr int kEndCallbackSlot = 2;
 
   CTaskNode();
   virtual ~CTaskNode() = default;

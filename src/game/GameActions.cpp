@@ -2,10 +2,16 @@
 #include "game/GameActions.h"
 
 #include "game/GameApp.h"
+#include "script/SceneFamily.h"
+#include "script/choice/ChoiceFamily.h"
 
 // ---- State ----
 // The interpreter answers from its own state; the yes/no dialog and the system buttons answer once they
 // exist.
+
+const SceneState& CGameActions::Scene() {
+  return m_app.GameMain().Get<CSceneFamily>().State();
+}
 
 bool CGameActions::YesNoDialogActive() {
   return false;
@@ -17,22 +23,22 @@ bool CGameActions::InGame() {
   return m_app.GameMain().IsRunning();
 }
 int CGameActions::SceneType() {
-  return m_app.GameMain().m_sceneType;
+  return m_app.GameMain().State().sceneType;
 }
 bool CGameActions::DemoReturnActive() {
-  return m_app.GameMain().m_demoReturn.active != 0;
+  return Scene().demoReturn.active != 0;
 }
 bool CGameActions::ShortcutsSwitchedOff() {
-  return m_app.GameMain().m_shortcutsOff != 0;
+  return Scene().shortcutsOff != 0;
 }
 bool CGameActions::SystemButtonUnderPointer() {
   return false;
 }
 bool CGameActions::MessageWindowHidden() {
-  return m_app.GameMain().m_windowHidden != 0;
+  return m_app.GameMain().State().windowHidden != 0;
 }
 bool CGameActions::ChoiceShown() {
-  return m_app.GameMain().m_choiceOpen != 0;
+  return m_app.GameMain().Get<CChoiceFamily>().State().choiceOpen != 0;
 }
 int CGameActions::SceneModeVariable() {
   return m_app.Variables().GetInt("g_scene_mode");
@@ -51,10 +57,10 @@ bool CGameActions::IsFullScreen() {
 // ---- Interpreter ----
 
 bool CGameActions::SkipMode() {
-  return m_app.GameMain().m_skipOn != 0;
+  return m_app.GameMain().State().skipOn != 0;
 }
 bool CGameActions::AutoMode() {
-  return m_app.GameMain().m_autoOn != 0;
+  return m_app.GameMain().State().autoOn != 0;
 }
 void CGameActions::SetSkipMode(bool on) {
   m_app.GameMain().SetSkip(on ? 1 : 0);
@@ -68,13 +74,13 @@ void CGameActions::InterpreterClick() {
 // The right-click function belongs to the message windows and the screens it opens.
 void CGameActions::InterpreterCancel() {}
 void CGameActions::ShowMessageWindow() {
-  if (m_app.GameMain().m_windowHidden) m_app.GameMain().ToggleWindowHidden();
+  if (m_app.GameMain().State().windowHidden) m_app.GameMain().ToggleWindowHidden();
 }
 void CGameActions::HideMessageWindow() {
-  if (!m_app.GameMain().m_windowHidden) m_app.GameMain().ToggleWindowHidden();
+  if (!m_app.GameMain().State().windowHidden) m_app.GameMain().ToggleWindowHidden();
 }
 void CGameActions::EndDemo() {
-  m_app.GameMain().DemoEnd();
+  m_app.GameMain().Get<CSceneFamily>().DemoEnd();
 }
 void CGameActions::ReturnToTitle() {
   m_app.GameMain().ReturnToTitle();

@@ -6,6 +6,7 @@
 #include "game/ActionTargets.h"
 
 class CGameApp;
+struct SceneState;
 
 class CGameActions : public IActionTargets {
  public:
@@ -55,5 +56,7 @@ class CGameActions : public IActionTargets {
   void SetWindowedOption(int windowed) override;
 
  private:
+  const SceneState& Scene();
+
   CGameApp& m_app;
 };

@@ -8,7 +8,7 @@
 #include "game/Screenshot.h"
 #include "platform/Sjis.h"
 #include "resource/Keys.h"
-#include "script/image/GameImages.h"
+#include "script/image/ImageFamily.h"
 
 CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const GamePaths& paths)
     : CNVXApp(backend, clock), m_paths(paths) {
@@ -17,8 +17,8 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_files.SetBaseDirectory(m_paths.dataDir);
   m_files.SetWriteDirectory(m_paths.writeDir);
   CFileSystem::SetCurrent(&m_files);
-  m_gameMain.SetClock(&m_clock);
   m_gameMain.SetVariables(&m_variables);
+  m_gameMain.Get<CImageFamily>().SetBackBuffer(&m_draw.BackBuffer());
   m_gameMain.SetShell(&m_shell);
   m_gameMain.SetRandom(&EngineRandom());
   m_inputActions.SetDispatcher(&m_actionDispatcher);
@@ -121,7 +121,7 @@ bool CGameApp::StartupSequence() {
   m_imageAliases.Load(m_files, CImageAliasTable::DefaultFileName());
   m_eventCgs.Load(CEventCgList::DefaultFileName());
   m_animePreload.Load(sjis(u8"先読みアニメリスト.csv").c_str());
-  SetImageTables({&m_imageAliases, &m_animePreload, &m_eventCgs});
+  m_gameMain.Get<CImageFamily>().SetTables({&m_imageAliases, &m_animePreload, &m_eventCgs});
   m_quitRequested = 0;
   m_draw.SetFrameRate(30);
   m_tasks.Sweep();
@@ -160,7 +160,8 @@ void CGameApp::OpenTitleScreen() {
     m_shell.OpenTitle();
     return;
   }
-  m_gameMain.StartAt(platform::Utf8ToSjis(start));
+  // A missing start label is in the game error log; the story then runs from the start of its script.
+  static_cast<void>(m_gameMain.StartAt(platform::Utf8ToSjis(start)));
   m_gameMain.Start(TaskPriority::kDefault);
 }
 

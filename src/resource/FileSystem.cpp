@@ -173,6 +173,12 @@ CArchive* CFileSystem::FindImageArchive(std::string_view name) {
   return nullptr;
 }
 
+bool CFileSystem::HasImageEntry(std::string_view name) {
+  for (int slot : kImageSlots)
+    if (m_slots[slot]->FindAny(name)) return true;
+  return false;
+}
+
 CArchive* CFileSystem::FindSoundArchive(std::string_view name) {
   for (int slot : kSoundSlots)
     if (m_slots[slot]->Find(name)) return m_slots[slot].get();

@@ -45,6 +45,8 @@ class CFileSystem {
   uint32_t GetFileSize(std::string_view name, int kind);
   int FileExists(std::string_view name, int kind);
   CArchive* FindImageArchive(std::string_view name);
+  // An image sub-archive lists the name, also as an entry found damaged (FindImageArchive skips those).
+  bool HasImageEntry(std::string_view name);
   CArchive* FindSoundArchive(std::string_view name);
   CArchive* Slot(int slot);
 

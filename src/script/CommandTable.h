@@ -4,17 +4,21 @@
 #include <cstdint>
 #include <string_view>
 
-// The families, each executed by one handler of CGameMain.
+// The command families; each is executed by its family object (script/CommandFamily.h), held by the
+// game-main task in a table indexed by this value.
 enum class CommandFamily : uint8_t {
   kVariable,
   kFlow,
-  kImage,       // image objects
-  kTransition,  // Update and the zoom windows
-  kMovie,       // movies and particle effects
-  kSound,
+  kScene,   // scene and system commands
+  kImage,   // image objects
   kWindow,  // message windows, KW and TW
   kChoice,  // text and mask choices, the zap bar
-  kScene,   // scene and system commands
+  kSound,
+  kTransition,  // Update
+  kZoom,        // the zoom windows
+  kMovie,
+  kEffect,  // particle effects
+  kCount,
 };
 
 // Stop codes returned by the dispatcher to the step loop.
@@ -71,33 +75,33 @@ constexpr int kNoObject = 8;  // ImageMove on a missing object; go on
   X(ImageMoveRotate, "ImageMoveRotate", kImage, 0)  \
   X(ImageScroll, "ImageScroll", kImage, 0)          \
   X(Update, "Update", kTransition, 2)               \
-  X(ZoomCreate, "ZoomCreate", kTransition, 0)       \
-  X(ZoomInit, "ZoomInit", kTransition, 0)           \
-  X(ZoomVisible, "ZoomVisible", kTransition, 0)     \
-  X(ZoomDst, "ZoomDst", kTransition, 0)             \
-  X(ZoomSrc, "ZoomSrc", kTransition, 0)             \
-  X(ZoomMove, "ZoomMove", kTransition, 0)           \
-  X(ZoomFade, "ZoomFade", kTransition, 0)           \
+  X(ZoomCreate, "ZoomCreate", kZoom, 0)             \
+  X(ZoomInit, "ZoomInit", kZoom, 0)                 \
+  X(ZoomVisible, "ZoomVisible", kZoom, 0)           \
+  X(ZoomDst, "ZoomDst", kZoom, 0)                   \
+  X(ZoomSrc, "ZoomSrc", kZoom, 0)                   \
+  X(ZoomMove, "ZoomMove", kZoom, 0)                 \
+  X(ZoomFade, "ZoomFade", kZoom, 0)                 \
   X(ImageMovieLoad, "ImageMovieLoad", kMovie, 7)    \
   X(ImageMovieStop, "ImageMovieStop", kMovie, 0)    \
   X(ImageMoviePause, "ImageMoviePause", kMovie, 0)  \
   X(ImageMovieRun, "ImageMovieRun", kMovie, 0)      \
   X(ImageMovieLoop, "ImageMovieLoop", kMovie, 0)    \
-  X(EasyRain, "EasyRain", kMovie, 0)                \
-  X(EasyRainPow, "EasyRainPow", kMovie, 0)          \
-  X(EasyRainSpeed, "EasyRainSpeed", kMovie, 0)      \
-  X(EasyRainAngle, "EasyRainAngle", kMovie, 0)      \
-  X(EasyRainRand, "EasyRainRand", kMovie, 0)        \
-  X(EasySnow, "EasySnow", kMovie, 0)                \
-  X(EasySnowPow, "EasySnowPow", kMovie, 0)          \
-  X(EasySnowSpeed, "EasySnowSpeed", kMovie, 0)      \
-  X(EasySnowAngle, "EasySnowAngle", kMovie, 0)      \
-  X(EasySnowRand, "EasySnowRand", kMovie, 0)        \
-  X(EasyLeaf, "EasyLeaf", kMovie, 0)                \
-  X(EasyLeafPow, "EasyLeafPow", kMovie, 0)          \
-  X(EasyLeafSpeed, "EasyLeafSpeed", kMovie, 0)      \
-  X(EasyLeafAngle, "EasyLeafAngle", kMovie, 0)      \
-  X(EasyLeafRand, "EasyLeafRand", kMovie, 0)        \
+  X(EasyRain, "EasyRain", kEffect, 0)               \
+  X(EasyRainPow, "EasyRainPow", kEffect, 0)         \
+  X(EasyRainSpeed, "EasyRainSpeed", kEffect, 0)     \
+  X(EasyRainAngle, "EasyRainAngle", kEffect, 0)     \
+  X(EasyRainRand, "EasyRainRand", kEffect, 0)       \
+  X(EasySnow, "EasySnow", kEffect, 0)               \
+  X(EasySnowPow, "EasySnowPow", kEffect, 0)         \
+  X(EasySnowSpeed, "EasySnowSpeed", kEffect, 0)     \
+  X(EasySnowAngle, "EasySnowAngle", kEffect, 0)     \
+  X(EasySnowRand, "EasySnowRand", kEffect, 0)       \
+  X(EasyLeaf, "EasyLeaf", kEffect, 0)               \
+  X(EasyLeafPow, "EasyLeafPow", kEffect, 0)         \
+  X(EasyLeafSpeed, "EasyLeafSpeed", kEffect, 0)     \
+  X(EasyLeafAngle, "EasyLeafAngle", kEffect, 0)     \
+  X(EasyLeafRand, "EasyLeafRand", kEffect, 0)       \
   X(SoundInit, "SoundInit", kSound, 0)              \
   X(SoundLoad, "SoundLoad", kSound, 0)              \
   X(SoundPlay, "SoundPlay", kSound, 0)              \

@@ -3,22 +3,17 @@
 
 #include <algorithm>
 
-#include "platform/Clock.h"
+#include "core/EngineClock.h"
 #include "platform/Sjis.h"
 
 CTimeWait::CTimeWait() {
   m_name = "CTimeWait";
   m_description = "CTimeWait::" + sjis(u8"【時間待ち】");
-  SetCallback(0, [this] { return Update(); });
-}
-
-uint32_t CTimeWait::Now() const {
-  static platform::RealClock fallback;
-  return (m_clock ? static_cast<const platform::Clock&>(*m_clock) : fallback).Now();
+  SetCallback(kUpdatePass, [this] { return Update(); });
 }
 
 void CTimeWait::Wait(uint32_t ms, CTask* owner, std::function<void()> callback) {
-  m_start = Now();
+  m_start = EngineNow();
   m_duration = ms ? ms : 1;
   m_step = std::max<uint32_t>(1, m_duration / 256);
   m_multiplier = std::max<uint32_t>(1, 256 / m_duration);
@@ -28,7 +23,7 @@ void CTimeWait::Wait(uint32_t ms, CTask* owner, std::function<void()> callback) 
 }
 
 uint64_t CTimeWait::Progress() const {
-  return static_cast<uint64_t>((Now() - m_start) / m_step) * m_multiplier;
+  return static_cast<uint64_t>((EngineNow() - m_start) / m_step) * m_multiplier;
 }
 
 uint32_t CTimeWait::Update() {

@@ -6,14 +6,10 @@
 
 #include "core/Task.h"
 
-namespace platform {
-class Clock;
-}
-
 class CTimeWait : public CTask {
  public:
+  // Time comes from the engine clock (core/EngineClock.h).
   CTimeWait();
-  void SetClock(platform::Clock* clock) { m_clock = clock; }
 
   // Starts the wait; callback runs on owner when it ends (through End).
   void Wait(uint32_t ms, CTask* owner, std::function<void()> callback);
@@ -22,9 +18,6 @@ class CTimeWait : public CTask {
   uint32_t Update();
 
  private:
-  uint32_t Now() const;
-
-  platform::Clock* m_clock = nullptr;
   uint32_t m_start = 0;
   uint32_t m_duration = 1;
   uint32_t m_step = 1;

@@ -7,6 +7,8 @@
 #include "ScriptTestUtil.h"
 #include "script/GameShell.h"
 #include "script/ReadFlags.h"
+#include "script/SceneFamily.h"
+#include "script/image/ImageFamily.h"
 
 using namespace scripttest;
 
@@ -277,14 +279,14 @@ TEST(GameMainRun, ClickWaitRevealsThenAdvances) {
   World world({{"main.txt", "Page one<KW>\r\n<Inc a>\r\nPage two<KW>\r\n"}});
   world.Start();
   world.Frame();
-  EXPECT_EQ(world.game.m_clickWait, 1);
+  EXPECT_EQ(world.game.State().clickWait, 1);
   EXPECT_EQ(world.game.PageText().RenderedPage(0), "Page one");
   world.Frame(3);
   EXPECT_EQ(world.Int("a"), 0);
   world.game.Decide(0);
   world.Frame();  // the decide ends the click wait
-  EXPECT_EQ(world.game.m_clickWait, 0);
-  EXPECT_EQ(world.game.m_inputEvent, 0);
+  EXPECT_EQ(world.game.State().clickWait, 0);
+  EXPECT_EQ(world.game.State().inputEvent, 0);
   EXPECT_EQ(world.Int("a"), 0);
   world.Frame();
   EXPECT_EQ(world.Int("a"), 1);
@@ -307,11 +309,11 @@ TEST(GameMainRun, TimedWaitRunsOutAndKeepsADecide) {
   world.Frame();  // t = 1000: the wait starts
   world.game.Decide(0);
   world.Frame(3);  // t = 1033 .. 1099: still waiting, the decide is kept
-  EXPECT_EQ(world.game.m_inputEvent, 2);
-  EXPECT_EQ(world.game.m_clickWait, 0);
+  EXPECT_EQ(world.game.State().inputEvent, 2);
+  EXPECT_EQ(world.game.State().clickWait, 0);
   world.Frame();  // t = 1132: over; the step loop reaches <KW>, the decide is used up by this frame
-  EXPECT_EQ(world.game.m_clickWait, 1);
-  EXPECT_EQ(world.game.m_inputEvent, 0);
+  EXPECT_EQ(world.game.State().clickWait, 1);
+  EXPECT_EQ(world.game.State().inputEvent, 0);
 }
 
 TEST(GameMainRun, SkipModeRunsOnePagePerFrame) {
@@ -319,9 +321,9 @@ TEST(GameMainRun, SkipModeRunsOnePagePerFrame) {
   RecordingReadFlags flags;
   world.game.SetReadFlags(&flags);
   world.Start();
-  world.game.m_skipRequest = 1;
+  world.game.EditState().skipRequest = 1;
   world.Frame();
-  EXPECT_EQ(world.game.m_skipOn, 1);
+  EXPECT_EQ(world.game.State().skipOn, 1);
   world.Frame(3);
   EXPECT_EQ(world.Int("a"), 1);
   EXPECT_EQ(flags.marked, 3);
@@ -332,9 +334,9 @@ TEST(GameMainRun, SkipModeRunsOnePagePerFrame) {
   unreadFlags.read = 0;
   unread.game.SetReadFlags(&unreadFlags);
   unread.Start();
-  unread.game.m_skipRequest = 1;
+  unread.game.EditState().skipRequest = 1;
   unread.Frame();
-  EXPECT_EQ(unread.game.m_skipOn, 0);
+  EXPECT_EQ(unread.game.State().skipOn, 0);
 }
 
 TEST(GameMainRun, AutoModeAdvancesAfterItsDelay) {
@@ -343,12 +345,12 @@ TEST(GameMainRun, AutoModeAdvancesAfterItsDelay) {
   shell.autoStep = 9;  // 30500 - 9 * 3000 = 3500 ms
   world.game.SetShell(&shell);
   world.Start();
-  world.game.m_autoRequest = 1;
+  world.game.EditState().autoRequest = 1;
   world.Frame();
-  ASSERT_EQ(world.game.m_autoOn, 1);
-  uint32_t started = world.game.m_autoStart;
+  ASSERT_EQ(world.game.State().autoOn, 1);
+  uint32_t started = world.game.State().autoStart;
   int frames = 0;
-  while (world.game.m_clickWait && frames < 500) {
+  while (world.game.State().clickWait && frames < 500) {
     world.Frame();
     ++frames;
   }
@@ -455,11 +457,11 @@ TEST(GameMainDispatch, EveryCommandIsKnownInAnyLetterCase) {
 TEST(GameMainDispatch, WaitArgument) {
   World world({{"main.txt", ""}});
   EXPECT_EQ(world.game.WaitFrames(0, "ON"), 1);
-  EXPECT_EQ(world.game.m_timedWait.active, 0);  // 0 ms: one frame only
+  EXPECT_EQ(world.game.State().timedWait.active, 0);  // 0 ms: one frame only
   EXPECT_EQ(world.game.WaitFrames(60, "on"), 1);
-  EXPECT_EQ(world.game.m_timedWait.duration, 2000u);
+  EXPECT_EQ(world.game.State().timedWait.duration, 2000u);
   EXPECT_EQ(world.game.WaitFrames(1, "ON"), 1);
-  EXPECT_EQ(world.game.m_timedWait.duration, 33u);
+  EXPECT_EQ(world.game.State().timedWait.duration, 33u);
   EXPECT_EQ(world.game.WaitFrames(60, "OFF"), 0);
 }
 
@@ -474,15 +476,15 @@ TEST(GameMainScene, SceneTypesAndDemo) {
   world.game.SetSceneType(1);
   EXPECT_EQ(world.Int("g_scene_page") + world.Int("g_scene_no") + world.Int("g_scene_mode"), 0);
   world.game.SetSceneType(3);
-  EXPECT_EQ(world.game.m_sceneType, 3);
+  EXPECT_EQ(world.game.State().sceneType, 3);
 
   world.game.SetSceneType(0);
   world.Start();
   world.RunToEnd();
   EXPECT_EQ(world.Int("a"), 1);
   EXPECT_EQ(world.Int("b"), 1);
-  EXPECT_EQ(world.game.m_sceneType, 0);
-  EXPECT_EQ(world.game.m_demoReturn.active, 0);
+  EXPECT_EQ(world.game.State().sceneType, 0);
+  EXPECT_EQ(world.game.Get<CSceneFamily>().State().demoReturn.active, 0);
 }
 
 TEST(GameMainScene, SystemCommands) {
@@ -491,31 +493,31 @@ TEST(GameMainScene, SystemCommands) {
   world.game.SetShell(&shell);
   CGameMain& game = world.game;
   game.Dispatch("<SceneSet " + std::string(70, 't') + ">");
-  EXPECT_EQ(std::string(game.m_sceneTitle), std::string(63, 't'));
+  EXPECT_EQ(std::string(game.Get<CSceneFamily>().State().sceneTitle), std::string(63, 't'));
   game.Dispatch("<SystemR OFF>");
-  EXPECT_EQ(game.m_rightClickOff, 1);
+  EXPECT_EQ(game.Get<CSceneFamily>().State().rightClickOff, 1);
   game.Dispatch("<systemr on>");
-  EXPECT_EQ(game.m_rightClickOff, 0);
+  EXPECT_EQ(game.Get<CSceneFamily>().State().rightClickOff, 0);
   game.Dispatch(S(u8"<SystemUseCut ショートカット, OFF>"));
-  EXPECT_EQ(game.m_shortcutsOff, 1);
+  EXPECT_EQ(game.Get<CSceneFamily>().State().shortcutsOff, 1);
   game.Dispatch(S(u8"<SystemUseCut 右クリック, OFF>"));
-  EXPECT_EQ(game.m_rightClickOff, 1);
+  EXPECT_EQ(game.Get<CSceneFamily>().State().rightClickOff, 1);
   game.Dispatch("<Face face01.bmp>");
-  EXPECT_EQ(std::string(game.m_faceFile), "face01.bmp");
+  EXPECT_EQ(std::string(game.Get<CSceneFamily>().State().faceFile), "face01.bmp");
   game.Dispatch("<Face off>");
-  EXPECT_EQ(std::string(game.m_faceFile), "");
+  EXPECT_EQ(std::string(game.Get<CSceneFamily>().State().faceFile), "");
   game.Dispatch("<SystemIcon ON>");
-  EXPECT_EQ(game.m_systemIconsOn, 1);
+  EXPECT_EQ(game.Get<CSceneFamily>().State().systemIconsOn, 1);
   EXPECT_EQ(shell.events.back(), "group1=1");
 
   game.Dispatch("<RkoScope ON, ON>");
-  EXPECT_EQ(game.m_letterbox.level, 255);
+  EXPECT_EQ(game.Get<CImageFamily>().State().letterbox.level, 255);
   game.Dispatch("<RkoScope OFF, ON>");
-  EXPECT_EQ(game.m_letterbox.level, 0);
+  EXPECT_EQ(game.Get<CImageFamily>().State().letterbox.level, 0);
   game.Dispatch("<RkoScope ON, OFF>");
-  EXPECT_EQ(game.m_letterbox.target, 1);
-  EXPECT_EQ(game.m_letterbox.level, 0);
-  EXPECT_EQ(game.m_animating, 1);
+  EXPECT_EQ(game.Get<CImageFamily>().State().letterbox.target, 1);
+  EXPECT_EQ(game.Get<CImageFamily>().State().letterbox.level, 0);
+  EXPECT_EQ(game.Get<CImageFamily>().State().animating, 1);
 }
 
 TEST(GameMainScene, SaveRunHandsTheScreenOverAndComesBack) {
@@ -527,7 +529,7 @@ TEST(GameMainScene, SaveRunHandsTheScreenOverAndComesBack) {
   world.Start();
   screen.Start();
   world.Frame();
-  EXPECT_EQ(world.game.m_saveRequested, 1);
+  EXPECT_EQ(world.game.Get<CSceneFamily>().State().saveRequested, 1);
   EXPECT_FALSE(world.game.IsRunning());
   EXPECT_EQ(world.Int("a"), 0);
   screen.End();
@@ -543,11 +545,11 @@ TEST(GameMainScene, TitleReturnLeavesTheStory) {
   world.game.SetShell(&shell);
   world.game.SetReadFlags(&flags);
   world.Start();
-  world.game.m_sceneType = 6;
+  world.game.EditState().sceneType = 6;
   world.Frame(3);
   EXPECT_FALSE(world.game.IsRunning());
   EXPECT_EQ(world.Int("a"), 0);
-  EXPECT_EQ(world.game.m_sceneType, 0);
+  EXPECT_EQ(world.game.State().sceneType, 0);
   EXPECT_EQ(flags.saves, 1);
   EXPECT_EQ(shell.events, (std::vector<std::string>{"title", "options"}));
 
@@ -555,7 +557,7 @@ TEST(GameMainScene, TitleReturnLeavesTheStory) {
   RecordingShell replayShell;
   replay.game.SetShell(&replayShell);
   replay.Start();
-  replay.game.m_sceneType = 2;
+  replay.game.EditState().sceneType = 2;
   replay.Frame();
   EXPECT_EQ(replayShell.events, (std::vector<std::string>{"extras2", "options"}));
 
@@ -563,10 +565,10 @@ TEST(GameMainScene, TitleReturnLeavesTheStory) {
   RecordingShell tripShell;
   trip.game.SetShell(&tripShell);
   trip.Start();
-  trip.game.m_sceneType = 7;
+  trip.game.EditState().sceneType = 7;
   trip.Frame();
   EXPECT_EQ(tripShell.events, (std::vector<std::string>{"sidetrip"}));
-  EXPECT_EQ(trip.game.m_sceneType, 0);
+  EXPECT_EQ(trip.game.State().sceneType, 0);
   EXPECT_TRUE(trip.game.IsRunning());
 }
 
@@ -574,19 +576,19 @@ TEST(GameMainInput, DecideAndPress) {
   World world({{"main.txt", ""}});
   world.Start();
   world.game.Decide(0);
-  EXPECT_EQ(world.game.m_inputEvent, 2);
+  EXPECT_EQ(world.game.State().inputEvent, 2);
   world.game.Decide(1);
-  EXPECT_EQ(world.game.m_inputEvent, 3);
-  world.game.m_skipOn = 1;
-  world.game.m_autoOn = 1;
+  EXPECT_EQ(world.game.State().inputEvent, 3);
+  world.game.EditState().skipOn = 1;
+  world.game.EditState().autoOn = 1;
   world.game.PressButton();
-  EXPECT_EQ(world.game.m_skipOn + world.game.m_autoOn, 0);
+  EXPECT_EQ(world.game.State().skipOn + world.game.State().autoOn, 0);
   // With the windows hidden a plain decide only shows them again.
-  world.game.m_inputEvent = 0;
-  world.game.m_windowHidden = 1;
+  world.game.EditState().inputEvent = 0;
+  world.game.EditState().windowHidden = 1;
   world.game.Decide(0);
-  EXPECT_EQ(world.game.m_windowHidden, 0);
-  EXPECT_EQ(world.game.m_inputEvent, 0);
+  EXPECT_EQ(world.game.State().windowHidden, 0);
+  EXPECT_EQ(world.game.State().inputEvent, 0);
 }
 
 }  // namespace

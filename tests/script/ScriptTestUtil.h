@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "core/EngineClock.h"
 #include "core/GameErrorLog.h"
 #include "core/Random.h"
 #include "core/Task.h"
@@ -130,20 +131,22 @@ class World {
       : World(Scripts(scripts), variableCsv) {}
   World(const Scripts& scripts, const std::string& variableCsv) : data(scripts, variableCsv), random(1) {
     CTask::SetContext(&tasks, &hooks);
+    SetEngineClock(&clock);
     vars.LoadDefinitions("variable.csv");
-    game.SetClock(&clock);
     game.SetVariables(&vars);
     game.SetRandom(&random);
   }
   ~World() {
     tasks.RemoveAll();
     CTask::SetContext(nullptr, nullptr);
+    SetEngineClock(nullptr);
   }
 
   // Starts the task and the story, as --start does.
   void Start(std::string_view target = "main.txt") {
     game.Start(TaskPriority::kDefault);
-    game.StartAt(target);
+    // A missing start label is logged, as the tests check; the story then runs from the script's start.
+    static_cast<void>(game.StartAt(target));
   }
   // One frame of the application: both passes, then 33 ms on the clock.
   void Frame(int count = 1) {
@@ -159,8 +162,9 @@ class World {
   // click wait is answered with a decide.
   int RunToEnd(int limit = 1000) {
     for (int frame = 0; frame < limit; ++frame) {
-      if (game.m_position >= game.Script().Size() && !game.m_clickWait && !game.m_timedWait.active) return frame;
-      if (game.m_clickWait) game.Decide(0);
+      const InterpreterState& state = game.State();
+      if (state.position >= game.Script().Size() && !state.clickWait && !state.timedWait.active) return frame;
+      if (state.clickWait) game.Decide(0);
       Frame();
     }
     return limit;

@@ -1,6 +1,7 @@
 // CTimeWait's progress formula and end callback, and the engine's random sequence.
 #include <gtest/gtest.h>
 
+#include "core/EngineClock.h"
 #include "core/Random.h"
 #include "core/Settings.h"
 #include "core/Task.h"
@@ -11,16 +12,19 @@ namespace {
 
 class TimeWaitTest : public testing::Test {
  protected:
-  void SetUp() override { CTask::SetContext(&tasks, &hooks); }
+  void SetUp() override {
+    CTask::SetContext(&tasks, &hooks);
+    SetEngineClock(&clock);
+  }
   void TearDown() override {
     tasks.RemoveAll();
     CTask::SetContext(nullptr, nullptr);
+    SetEngineClock(nullptr);
   }
   // Frames of 10 ms until the callback has run; the time it ran at, relative to the start.
   int RunUntilCalled(uint32_t ms) {
     CTask owner;
     CTimeWait wait;
-    wait.SetClock(&clock);
     int calls = 0;
     uint32_t start = clock.Now();
     wait.Wait(ms, &owner, [&] { ++calls; });
@@ -55,7 +59,6 @@ TEST_F(TimeWaitTest, EndsWhenProgressReaches255) {
 
 TEST_F(TimeWaitTest, NameAndPriority) {
   CTimeWait wait;
-  wait.SetClock(&clock);
   EXPECT_EQ(wait.m_name, "CTimeWait");
   wait.Wait(50, nullptr, nullptr);
   EXPECT_TRUE(wait.IsRunning());

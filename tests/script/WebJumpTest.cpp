@@ -4,6 +4,7 @@
 
 #include "ScriptTestUtil.h"
 #include "platform/OpenUrl.h"
+#include "script/SceneFamily.h"
 
 using namespace scripttest;
 
@@ -81,7 +82,7 @@ TEST_F(WebJumpTest, ALoopCannotStartTheBrowserAgainAndAgain) {
   world.Frame();
   EXPECT_EQ(opened.size(), 1u);
   EXPECT_GT(world.Int("big"), 100);
-  world.clock.Advance(CGameMain::kWebJumpInterval);
+  world.clock.Advance(CSceneFamily::kWebJumpInterval);
   world.Frame();
   EXPECT_EQ(opened.size(), 2u);
   EXPECT_EQ(world.logs.errors.size(), 1u);  // the ignored ones, once for their place

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t kMaxScale = 10000;  // percent; keeps the scaled sizes sane whatever a script asks
+constexpr int32_t kMaxScale = CImageObjects::kMaxScale;
 
 bool SwitchOn(std::string_view word) {
   return platform::SjisEqualNoCase(word, "ON");

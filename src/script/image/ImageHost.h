@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "script/image/ObjectSurface.h"
+
 class CAnimePreloadList;
 class CDirectDrawSurface;
 class CEventCgList;
@@ -36,4 +38,6 @@ class ImageHost {
   virtual CEventCgList* EventCgs() { return nullptr; }
   // The random source of the shakes and the blinks (the engine's, by default).
   virtual CRandom& Random();
+  // A picture the script asked for is missing or damaged; the interpreter reports it at the command.
+  virtual void PictureProblem(PictureLoad, std::string_view /*fileName*/) {}
 };

@@ -2,6 +2,7 @@
 #include "script/image/ImageObjects.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -38,6 +39,10 @@ void CImageObjects::Destroy() {
 }
 
 ImageObject* CImageObjects::Object(int n) {
+  return n >= 0 && n < Count() ? &m_objects[size_t(n)] : nullptr;
+}
+
+const ImageObject* CImageObjects::Object(int n) const {
   return n >= 0 && n < Count() ? &m_objects[size_t(n)] : nullptr;
 }
 
@@ -107,7 +112,8 @@ void CImageObjects::LoadFile(int n, std::string_view fileName, int loop) {
     m_counters = {};
     object->surface->LoadAnimation(fileName, loop, Host().PreloadList());
   } else {
-    object->surface->LoadPicture(fileName);
+    PictureLoad picture = object->surface->LoadPicture(fileName);
+    if (picture != PictureLoad::kLoaded && !fileName.empty()) Host().PictureProblem(picture, fileName);
     object->effectsOn = 0;
   }
   ApplyDisplay(n);
@@ -121,7 +127,8 @@ bool CImageObjects::ShowAlias(int n, std::string_view key) {
   const ImageAlias* alias = aliases ? aliases->FindAlias(key) : nullptr;
   if (!object || !alias) return false;
   Reset(n);
-  object->surface->LoadPicture(alias->picture);
+  PictureLoad picture = object->surface->LoadPicture(alias->picture);
+  if (picture != PictureLoad::kLoaded && !alias->picture.empty()) Host().PictureProblem(picture, alias->picture);
   object->effectsOn = 0;
   if (!alias->part.empty()) {
     std::string part = CutSjis(alias->part, sizeof object->display.partsFile - 1);
@@ -153,6 +160,95 @@ void CImageObjects::Place(int n, std::string_view pos, std::string_view y, std::
     stackArgument = z;
   }
   if (!stackArgument.empty() && stackArgument != "-") SetStack(n, Host().IntArgument(stackArgument));
+}
+
+// ---- Saves ----
+
+namespace {
+
+template <size_t N>
+void CopyName(char (&out)[N], const char* name) {
+  size_t n = strnlen(name, N - 1);
+  std::memcpy(out, name, n);
+  out[n] = 0;
+}
+
+double Finite(double value) {
+  return std::isfinite(value) ? value : 0.0;
+}
+
+}  // namespace
+
+ImageObjectRecord CImageObjects::Record(int n) const {
+  ImageObjectRecord r;
+  const ImageObject* object = Object(n);
+  if (!object) return r;
+  CObjectSurface& surface = *object->surface;
+  CopyName(r.fileName, surface.FileName());
+  r.scale = surface.m_scale;
+  r.display = object->display;
+  r.effectsOn = object->effectsOn;
+  r.visible = object->visible;
+  r.drawMode = object->drawMode;
+  r.x = object->x;
+  r.y = object->y;
+  r.stack = object->stack;
+  r.rotation = object->rotation;
+  r.scroll = surface.Scroll();
+  const CEyeAnimation& eye = surface.Eye();
+  r.eyeActive = eye.IsActive() ? 1 : 0;
+  CopyName(r.eyeFile, eye.FileName());
+  r.eyeX = eye.OffsetX();
+  r.eyeY = eye.OffsetY();
+  return r;
+}
+
+void CImageObjects::Restore(const std::vector<ImageObjectRecord>& records) {
+  Create(static_cast<int>(std::min<size_t>(records.size(), kMaxObjects)));
+  for (int n = 0; n < Count(); ++n) {
+    const ImageObjectRecord& r = records[size_t(n)];
+    ImageObject& object = m_objects[size_t(n)];
+    CObjectSurface& surface = *object.surface;
+    std::string_view name(r.fileName, strnlen(r.fileName, sizeof r.fileName));
+    bool animation = HasExtension(name, "csv");
+    if (animation)
+      surface.LoadAnimation(name, 1, Host().PreloadList());
+    else if (!name.empty())
+      static_cast<void>(surface.LoadPicture(name));  // a picture gone since the save leaves the object empty
+    object.display = r.display;
+    object.display.partsFile[sizeof object.display.partsFile - 1] = 0;
+    object.visible = r.visible ? 1 : 0;
+    object.drawMode = r.drawMode == kDrawAnimation || r.drawMode == kDrawRotating ? r.drawMode : kDrawPicture;
+    if (object.drawMode == kDrawAnimation && !animation) object.drawMode = kDrawPicture;
+    object.x = r.x;
+    object.y = r.y;
+    object.stack = r.stack;
+    RotationState& rotation = object.rotation;
+    rotation = r.rotation;
+    if (rotation.mode < kRotateNone || rotation.mode > kRotatePendulum) rotation.mode = kRotateNone;
+    rotation.speed = Finite(rotation.speed);
+    rotation.phase = Finite(rotation.phase);
+    rotation.angle = std::fmod(Finite(rotation.angle), 360.0);
+    if (rotation.angle < 0) rotation.angle += 360.0;
+    ScrollState& scroll = surface.Scroll();
+    scroll = {};
+    if (r.scroll.on) {
+      scroll.on = 1;
+      scroll.offsetX = Finite(r.scroll.offsetX);
+      scroll.offsetY = Finite(r.scroll.offsetY);
+      scroll.speedX = Finite(r.scroll.speedX);
+      scroll.speedY = Finite(r.scroll.speedY);
+    }
+    if (r.eyeActive)
+      surface.Eye().Start(std::string_view(r.eyeFile, strnlen(r.eyeFile, sizeof r.eyeFile)), r.eyeX, r.eyeY);
+    else
+      surface.Eye().Stop();
+    ApplyDisplay(n);
+    surface.m_scale = std::clamp(r.scale, 0, kMaxScale);
+    if (object.drawMode != kDrawPicture || scroll.on) SetAnimating(true);
+  }
+  RebuildDrawOrder();
+  RecomposeCache();
 }
 
 void CImageObjects::BindState(int32_t* animating, int32_t* letterboxTarget, int32_t* letterboxLevel) {

@@ -11,6 +11,7 @@
 #include "script/image/FacePicture.h"
 #include "script/image/ImageHost.h"
 #include "script/image/ImageObject.h"
+#include "script/image/ImageObjectRecord.h"
 #include "script/image/Letterbox.h"
 
 class CImageObjects {
@@ -19,6 +20,7 @@ class CImageObjects {
   static constexpr int kMaxObjects = 1000;
   static constexpr int kScreenWidth = 1024;
   static constexpr int kScreenHeight = 768;
+  static constexpr int32_t kMaxScale = 10000;  // percent; keeps the scaled sizes sane whatever a script asks
 
   explicit CImageObjects(ImageHost* host = nullptr);
   CImageObjects(const CImageObjects&) = delete;
@@ -36,6 +38,7 @@ class CImageObjects {
   int Count() const { return static_cast<int>(m_objects.size()); }
   // Object n, or null outside the table.
   ImageObject* Object(int n);
+  const ImageObject* Object(int n) const;
   // Stacking position p -> the object drawn there; position 0 is drawn first.
   const std::vector<int>& DrawOrder() const { return m_drawOrder; }
   // Rebuilds the draw order from the objects' stacking positions (a damaged set, as a save file may
@@ -53,7 +56,8 @@ class CImageObjects {
   // Every object reset and put back at stacking position n.
   void ResetAll();
   // What ImageLoad shows: an animation table (a "csv" name; `loop` 0 plays once) or a picture, then the
-  // display block re-applied, visible and the event-CG flag. No placement.
+  // display block re-applied, visible and the event-CG flag. No placement. A picture that is missing or
+  // damaged is told to the host (PictureProblem), as in ShowAlias.
   void LoadFile(int n, std::string_view fileName, int loop);
   // What Image shows for an alias key; false when the key is not in the alias table (nothing changes).
   bool ShowAlias(int n, std::string_view key);
@@ -62,10 +66,19 @@ class CImageObjects {
   // The position arguments of ImageLoad, Image and ImagePos.
   void Place(int n, std::string_view pos, std::string_view y, std::string_view z);
 
+  // ---- Saves ----
+
+  // What a save keeps of object n (a default record outside the table).
+  ImageObjectRecord Record(int n) const;
+  // The table made anew from saved records (outside data: values are brought into range): each picture or
+  // animation table loaded again by its name, scrolling and the eye animation restarted, the display
+  // block re-applied; then the draw order is rebuilt and the cache recomposed.
+  void Restore(const std::vector<ImageObjectRecord>& records);
+
   // ---- Animation state ----
 
-  // The animating flag and the letterbox state belong to the interpreter; until bound (null keeps the
-  // objects' own) they live here.
+  // The animating flag and the letterbox state belong to the image family (its state struct); until bound
+  // (null keeps the objects' own) they live here.
   void BindState(int32_t* animating, int32_t* letterboxTarget, int32_t* letterboxLevel);
   bool IsAnimating() const { return *m_animating != 0; }
   void SetAnimating(bool on) { *m_animating = on ? 1 : 0; }

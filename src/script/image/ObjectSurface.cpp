@@ -5,8 +5,10 @@
 
 #include "core/TextLimits.h"
 #include "graphics/PixelFormat.h"
+#include "graphics/image/DataFolder.h"
 #include "graphics/image/ImageLoaders.h"
 #include "platform/Sjis.h"
+#include "resource/FileSystem.h"
 #include "script/image/DisplayParams.h"
 
 namespace {
@@ -59,10 +61,16 @@ void CObjectSurface::SetFileName(std::string_view name) {
   std::memcpy(m_fileName, cut.c_str(), cut.size() + 1);
 }
 
-void CObjectSurface::LoadPicture(std::string_view fileName) {
+PictureLoad CObjectSurface::LoadPicture(std::string_view fileName) {
   std::string name(fileName);
   LoadSurface(name.c_str(), &m_picture);
   SetFileName(fileName);
+  if (m_picture.HasPixelMemory()) return PictureLoad::kLoaded;
+  // The loaders look in the picture archives, then in the data folder: a name listed in either (an
+  // archive entry found damaged too) is there, so it is damaged rather than missing.
+  CFileSystem& files = Files();
+  bool there = files.HasImageEntry(name) || !FindDataFile(files.BaseDirectory(), name).empty();
+  return there ? PictureLoad::kDamaged : PictureLoad::kNotFound;
 }
 
 void CObjectSurface::LoadAnimation(std::string_view fileName, int loop, const CAnimePreloadList* preload) {

@@ -14,6 +14,13 @@
 
 struct DisplayParams;
 
+// What became of a picture an object was asked to show.
+enum class PictureLoad : uint8_t {
+  kLoaded,
+  kNotFound,  // in no picture archive and not in the data folder
+  kDamaged,   // there, but it could not be read or decoded
+};
+
 class CObjectSurface : public CNamedObject {
  public:
   static constexpr size_t kFileNameSize = 260;
@@ -25,8 +32,9 @@ class CObjectSurface : public CNamedObject {
 
   // Releases the picture, the effect copy, the animation table and the eye animation.
   void Release();
-  // Loads a picture; one that cannot be loaded leaves the surface empty (not logged). The name is kept.
-  void LoadPicture(std::string_view fileName);
+  // Loads a picture; one that cannot be loaded leaves the surface empty (not logged: the caller tells
+  // the script's author). The name is kept.
+  [[nodiscard]] PictureLoad LoadPicture(std::string_view fileName);
   // Loads an animation table; the name is kept.
   void LoadAnimation(std::string_view fileName, int loop, const CAnimePreloadList* preload);
 

@@ -121,8 +121,12 @@ class TestHost : public ImageHost {
   CEventCgList* EventCgs() override { return eventCgs; }
   bool AreWindowsHidden() override { return windowsHidden; }
   const char* FaceFile() override { return faceFile; }
+  void PictureProblem(PictureLoad problem, std::string_view name) override {
+    pictureProblems.push_back((problem == PictureLoad::kDamaged ? "damaged " : "not found ") + std::string(name));
+  }
 
   std::vector<uint32_t> waits;
+  std::vector<std::string> pictureProblems;
   bool skipping = false;
   bool windowsHidden = false;
   const char* faceFile = nullptr;

@@ -208,7 +208,8 @@ TEST(AliasTest, ImageShowsTheRowsPictureAndPart) {
   data.WriteFile("pic.bmp", SolidBmp(100, 200, kRed));
   data.WriteFile("part.bmp", SolidBmp(2, 2, kBlue));
   data.AddData(CImageAliasTable::DefaultFileName(),
-               sjis(u8"キー,メモ,画像,パーツ,X,Y\r\n笑顔,smile,pic.bmp,part.bmp,5,6\r\n普通,plain,pic.bmp,,0,0\r\n"));
+               sjis(u8"キー,メモ,画像,パーツ,X,Y\r\n笑顔,smile,pic.bmp,part.bmp,5,6\r\n普通,plain,pic.bmp,,0,0\r\n"
+                    u8"欠け,gone,gone.bmp,,0,0\r\n"));
   data.OpenArchives();
   CImageAliasTable aliases;
   ASSERT_EQ(aliases.Load(CImageAliasTable::DefaultFileName()), 1);
@@ -236,6 +237,33 @@ TEST(AliasTest, ImageShowsTheRowsPictureAndPart) {
   RunTag(images, u8"<Image 1, 不明, 99, 99>");
   EXPECT_EQ(object.x, 10);
   EXPECT_TRUE(object.surface->Picture().HasPixelMemory());
+  EXPECT_TRUE(host.pictureProblems.empty());
+  // A row whose picture is missing shows nothing and tells the host the picture's name.
+  RunTag(images, u8"<Image 1, 欠け, 0, 0>");
+  EXPECT_FALSE(object.surface->Picture().HasPixelMemory());
+  EXPECT_EQ(host.pictureProblems, std::vector<std::string>{"not found gone.bmp"});
+}
+
+// An archive entry whose bytes run past the end of its archive is in the index but cannot be read: its
+// picture is damaged, where a name in no archive and not on disk is not found.
+TEST(PictureProblemTest, DamagedArchiveEntryIsToldApartFromAMissingPicture) {
+  DataFolder data;
+  std::string bg, error;
+  std::string bmp = SolidBmp(64, 64, kRed);
+  ASSERT_TRUE(BuildArchive({{"whole.bmp", std::vector<uint8_t>(bmp.begin(), bmp.end())},
+                            {"cut.bmp", std::vector<uint8_t>(bmp.begin(), bmp.end())}},
+                           0, ArchiveKeySetting(), bg, &error))
+      << error;
+  data.WriteFile("bg.arc", bg.substr(0, bg.size() - bmp.size() / 2));
+  data.OpenArchives();
+  TestHost host;
+  CImageObjects images(&host);
+  images.Create(3);
+  RunTag(images, u8"<ImageLoad 0, whole.bmp>");
+  RunTag(images, u8"<ImageLoad 1, cut.bmp>");
+  RunTag(images, u8"<ImageLoad 2, none.bmp>");
+  EXPECT_TRUE(images.Object(0)->surface->Picture().HasPixelMemory());
+  EXPECT_EQ(host.pictureProblems, (std::vector<std::string>{"damaged cut.bmp", "not found none.bmp"}));
 }
 
 TEST(ThumbnailOverlayTest, OverlaysFollowTheShownPictures) {

@@ -1,0 +1,41 @@
+// The one place where the command families are registered: a new family is a folder of its own and a
+// line here, in the slot of its CommandFamily value.
+#include "script/CommandFamily.h"
+#include "script/FlowFamily.h"
+#include "script/PendingFamily.h"
+#include "script/SceneFamily.h"
+#include "script/VariableFamily.h"
+#include "script/choice/ChoiceFamily.h"
+#include "script/image/ImageFamily.h"
+#include "script/message/WindowFamily.h"
+#include "script/movie/MovieFamily.h"
+
+namespace {
+
+// A family object in the slot its class names (Family::kFamily), so CGameMain::Get finds it there.
+template <class Family, class... Args>
+void Register(CommandFamilyTable& table, Args&... args) {
+  table[static_cast<size_t>(Family::kFamily)] = std::make_unique<Family>(args...);
+}
+
+void RegisterPending(CommandFamilyTable& table, CommandFamily family) {
+  table[static_cast<size_t>(family)] = std::make_unique<CPendingFamily>();
+}
+
+}  // namespace
+
+CommandFamilyTable MakeCommandFamilies(CGameMain& game) {
+  CommandFamilyTable table;
+  Register<CVariableFamily>(table, game);
+  Register<CFlowFamily>(table, game);
+  Register<CSceneFamily>(table, game);
+  Register<CImageFamily>(table, game);
+  Register<CWindowFamily>(table, game);
+  Register<CChoiceFamily>(table);
+  RegisterPending(table, CommandFamily::kSound);
+  RegisterPending(table, CommandFamily::kTransition);
+  RegisterPending(table, CommandFamily::kZoom);
+  Register<CMovieFamily>(table);
+  RegisterPending(table, CommandFamily::kEffect);
+  return table;
+}
