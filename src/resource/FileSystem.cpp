@@ -3,6 +3,7 @@
 
 #include <system_error>
 
+#include "core/DebugLog.h"
 #include "core/GameErrorLog.h"
 #include "platform/Sjis.h"
 #include "resource/Archive.h"
@@ -43,6 +44,26 @@ std::filesystem::path ResolveInFolder(const std::filesystem::path& dir, const st
 
 std::string PathForLog(const std::filesystem::path& path) {
   return platform::Utf8ToSjis(path.string());
+}
+
+// Damaged entries named one by one up to this many per archive; the rest are counted in one line.
+constexpr int kMaxDamageLines = 20;
+
+// One game error log line per damaged index entry (the reason goes to the debug log), so that a cut or
+// corrupted archive does not fail silently picture by picture.
+void ReportDamagedEntries(const CArchive& archive, const std::filesystem::path& path) {
+  const std::string shownPath = PathForLog(path);
+  int damaged = 0;
+  for (const ArchiveRecord& record : archive.Entries()) {
+    if (!record.damage) continue;
+    DebugLog().Printf("%s: entry %u '%s': %s", path.c_str(), record.position, record.name.c_str(), record.damage);
+    if (++damaged <= kMaxDamageLines)
+      GameErrorLog().ReportDetail(sjis(u8"[×]アーカイブ内のファイルが壊れています"), shownPath + ": " + record.name);
+  }
+  if (damaged > kMaxDamageLines)
+    GameErrorLog().ReportDetail(
+        sjis(u8"[×]アーカイブ内のファイルが壊れています"),
+        shownPath + sjis(u8": ほか") + std::to_string(damaged - kMaxDamageLines) + sjis(u8"件"));
 }
 
 CFileSystem* g_current = nullptr;
@@ -97,6 +118,8 @@ int CFileSystem::OpenArchives() {
     std::filesystem::path path = ArchivePath(slot);
     if (!m_slots[slot]->Open(path))
       GameErrorLog().ReportDetail(sjis(u8"[×]アーカイブデータがありませんでした"), PathForLog(path));
+    else
+      ReportDamagedEntries(*m_slots[slot], path);
   }
   for (int slot = 5; slot < kSlotCount; ++slot) {
     PrepareSlot(slot);
@@ -107,6 +130,7 @@ int CFileSystem::OpenArchives() {
       GameErrorLog().ReportDetail(sjis(u8"[×]サブアーカイブデータがありませんでした"), PathForLog(path));
       return 0;
     }
+    ReportDamagedEntries(*m_slots[slot], path);
   }
   return 1;
 }

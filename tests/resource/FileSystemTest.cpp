@@ -152,6 +152,35 @@ TEST_F(FileSystemTest, DamagedEntryIsLoggedAsNotFound) {
   EXPECT_EQ(lines[0], U8(u8"[×]ファイルがアーカイブファイル内に見つかりませんでした [main.txt]"));
 }
 
+TEST_F(FileSystemTest, EntriesDamagedAtOpenAreNamedInTheLog) {
+  PackMain();
+  // bg.arc cut in half: the first picture is whole, the later ones run past the end.
+  std::vector<ArchiveSource> pictures;
+  for (int i = 0; i < 4; ++i) pictures.push_back({"bg0" + std::to_string(i) + ".bmp", std::vector<uint8_t>(100, 'p')});
+  std::string bg = MakeArchive(pictures, false, keys::kDefaultArchiveKey);
+  WriteFile(m_dir / "bg.arc", bg.substr(0, bg.size() / 2));
+  ASSERT_TRUE(files.OpenArchives());
+  ASSERT_EQ(lines.size(), 3u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].rfind(U8(u8"[×]アーカイブ内のファイルが壊れています ["), 0), 0u) << lines[i];
+    EXPECT_NE(lines[i].find("bg.arc: bg0" + std::to_string(i + 1) + ".bmp]"), std::string::npos) << lines[i];
+  }
+  EXPECT_EQ(files.FindImageArchive("bg00.bmp"), files.Slot(10));
+  EXPECT_EQ(files.FindImageArchive("bg03.bmp"), nullptr);
+
+  // A wrong key damages every entry: the first 20 are named, the rest counted in one line.
+  lines.clear();
+  std::vector<ArchiveSource> many;
+  for (int i = 0; i < 25; ++i) many.push_back({"e" + std::to_string(i) + ".bmp", Bytes("x")});
+  WriteFile(m_dir / "bg.arc", MakeArchive(many, false, "wrong key"));
+  CFileSystem again;
+  again.SetBaseDirectory(m_dir.path());
+  again.SetKeys(std::string(keys::kDefaultArchiveKey), std::string(keys::kDefaultSystemKey));
+  ASSERT_TRUE(again.OpenArchives());
+  ASSERT_EQ(lines.size(), 21u);
+  EXPECT_NE(lines[20].find(U8(u8"bg.arc: ほか5件]")), std::string::npos) << lines[20];
+}
+
 TEST_F(FileSystemTest, BasePathsStayInTheWriteDirectory) {
   TempDir writeDir;
   files.SetWriteDirectory(writeDir.path());
