@@ -49,10 +49,11 @@ std::string PathForLog(const std::filesystem::path& path) {
 // Damaged entries named one by one up to this many per archive; the rest are counted in one line.
 constexpr int kMaxDamageLines = 20;
 
-// One game error log line per damaged index entry (the reason goes to the debug log), so that a cut or
-// corrupted archive does not fail silently picture by picture.
-void ReportDamagedEntries(const CArchive& archive, const std::filesystem::path& path) {
+// One game error log line for a damaged header or index and one per damaged entry (the reasons go to
+// the debug log), so that a cut or corrupted archive does not fail silently picture by picture.
+void ReportDamage(const CArchive& archive, const std::filesystem::path& path) {
   const std::string shownPath = PathForLog(path);
+  if (!archive.Damage().empty()) GameErrorLog().ReportDetail(sjis(u8"[×]アーカイブデータが壊れています"), shownPath);
   int damaged = 0;
   for (const ArchiveRecord& record : archive.Entries()) {
     if (!record.damage) continue;
@@ -108,7 +109,7 @@ void CFileSystem::PrepareSlot(int slot) {
   archive.SetEntryLimit(EntryLimitSetting());
 }
 
-int CFileSystem::OpenArchives() {
+bool CFileSystem::OpenArchives() {
   if (!m_keysSet) {
     m_archiveKey = ArchiveKeySetting();
     m_systemKey = SystemKeySetting();
@@ -119,7 +120,7 @@ int CFileSystem::OpenArchives() {
     if (!m_slots[slot]->Open(path))
       GameErrorLog().ReportDetail(sjis(u8"[×]アーカイブデータがありませんでした"), PathForLog(path));
     else
-      ReportDamagedEntries(*m_slots[slot], path);
+      ReportDamage(*m_slots[slot], path);
   }
   for (int slot = 5; slot < kSlotCount; ++slot) {
     PrepareSlot(slot);
@@ -128,11 +129,11 @@ int CFileSystem::OpenArchives() {
     if (!std::filesystem::exists(path, ec)) continue;
     if (!m_slots[slot]->Open(path)) {
       GameErrorLog().ReportDetail(sjis(u8"[×]サブアーカイブデータがありませんでした"), PathForLog(path));
-      return 0;
+      return false;
     }
-    ReportDamagedEntries(*m_slots[slot], path);
+    ReportDamage(*m_slots[slot], path);
   }
-  return 1;
+  return true;
 }
 
 CArchive* CFileSystem::Slot(int slot) {

@@ -123,7 +123,7 @@ TEST_F(NvxArcTest, PackListExtractVerifyAndRepackRoundTrip) {
       CFileSystem game;
       game.SetBaseDirectory(dir / "out");
       game.SetKeys(key == "__default__" ? std::string(keys::kDefaultArchiveKey) : key, "");
-      game.OpenArchives();
+      ASSERT_TRUE(game.OpenArchives());
       for (const auto& [name, bytes] : files) {
         FileBuffer buffer;
         ASSERT_EQ(game.LoadFile(platform::Utf8ToSjis(name), kKindScript, buffer), 1) << name;
@@ -181,6 +181,14 @@ TEST_F(NvxArcTest, VerifyAndListReportDamage) {
   EXPECT_NE(liar.out.find("compressed stream ends after 5000"), std::string::npos) << liar.out;
   EXPECT_NE(liar.out.find("\"ok\": false"), std::string::npos);
   EXPECT_EQ(Arc({"verify", (dir / "good.arc").string(), "--key", ""}).status, 0);
+  // An index cut inside its second entry: the first entry is listed, the damage named, the status 1.
+  WriteFile(dir / "index.arc", good.substr(0, 8 + 44 + 10));
+  ToolRun index = Arc({"list", (dir / "index.arc").string(), "--key", "", "--json"});
+  EXPECT_EQ(index.status, 1);
+  EXPECT_NE(index.out.find("\"damage\": \"index cut short: 2 entries announced, 1 whole ones"), std::string::npos)
+      << index.out;
+  EXPECT_NE(index.out.find("\"name\": \"a.txt\""), std::string::npos) << index.out;
+  EXPECT_EQ(Arc({"verify", (dir / "index.arc").string(), "--key", ""}).status, 1);
   EXPECT_EQ(Arc({"verify", (dir / "missing.arc").string()}).status, 1);
   // The wrong key damages every entry.
   EXPECT_EQ(Arc({"verify", (dir / "good.arc").string(), "--key", "nope"}).status, 1);

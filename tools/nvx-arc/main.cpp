@@ -115,6 +115,11 @@ std::string JsonString(std::string_view text) {
   return out + "\"";
 }
 
+// The damage of the header or index as JSON: null or the reason.
+std::string JsonDamage(const CArchive& archive) {
+  return archive.Damage().empty() ? std::string("null") : JsonString(archive.Damage());
+}
+
 // A file name from the archive, as written on disk: UTF-8, never leaving the folder.
 bool IsSafeDiskName(const std::string& utf8) {
   if (utf8.empty() || utf8 == "." || utf8 == "..") return false;
@@ -130,12 +135,17 @@ std::string KeyFor(const fs::path& archive, const Options& options) {
   return std::string(keys::kDefaultArchiveKey);
 }
 
+// False when the file cannot be opened at all. A damaged header or index (the archive then holds the whole
+// entries that are there, or none) is named here; the commands count it as a failure.
 bool OpenArchive(CArchive& archive, const std::string& path, const Options& options) {
   archive.SetShowMessages(false);
   archive.SetKey(KeyFor(path, options));
-  if (archive.Open(path)) return true;
-  Error(Quote(path) + ": " + archive.LastError());
-  return false;
+  if (!archive.Open(path)) {
+    Error(Quote(path) + ": " + archive.LastError());
+    return false;
+  }
+  if (!archive.Damage().empty()) Error(Quote(path) + ": " + archive.Damage());
+  return true;
 }
 
 // ---- list ----
@@ -148,7 +158,8 @@ int List(const Options& options) {
   std::string out;
   if (options.json) {
     out = "{\"archive\": " + JsonString(options.positional[0]) +
-          ", \"compressed\": " + std::to_string(archive.CompressedFlag()) + ", \"entries\": [";
+          ", \"compressed\": " + std::to_string(archive.CompressedFlag()) + ", \"damage\": " + JsonDamage(archive) +
+          ", \"entries\": [";
   }
   for (const ArchiveRecord& e : archive.Entries()) {
     if (e.damage) {
@@ -171,7 +182,7 @@ int List(const Options& options) {
   std::fputs(out.c_str(), stdout);
   Info(std::to_string(archive.EntryCount()) + " entries" + (archive.IsCompressed() ? ", compressed" : ""));
   HintKey(archive, damaged);
-  return damaged ? kFailed : kOk;
+  return damaged || !archive.Damage().empty() ? kFailed : kOk;
 }
 
 // ---- verify ----
@@ -220,11 +231,13 @@ int Verify(const Options& options) {
     }
   }
   if (options.json)
-    std::printf("{\"archive\": %s, \"ok\": %s, \"entries\": %u, \"damaged\": %d, \"results\": [%s\n]}\n",
-                JsonString(path).c_str(), damaged ? "false" : "true", archive.EntryCount(), damaged, json.c_str());
+    std::printf(
+        "{\"archive\": %s, \"ok\": %s, \"damage\": %s, \"entries\": %u, \"damaged\": %d, \"results\": [%s\n]}\n",
+        JsonString(path).c_str(), damaged || !archive.Damage().empty() ? "false" : "true", JsonDamage(archive).c_str(),
+        archive.EntryCount(), damaged, json.c_str());
   Info(Quote(path) + ": " + std::to_string(archive.EntryCount()) + " entries, " + std::to_string(damaged) + " damaged");
   HintKey(archive, damaged);
-  return damaged ? kFailed : kOk;
+  return damaged || !archive.Damage().empty() ? kFailed : kOk;
 }
 
 // ---- extract ----
@@ -243,7 +256,7 @@ int Extract(const Options& options) {
   }
 
   std::vector<const ArchiveRecord*> chosen;
-  int failures = 0;
+  int failures = archive.Damage().empty() ? 0 : 1;
   bool whole = options.positional.size() == 1;
   if (whole) {
     for (const ArchiveRecord& e : archive.Entries()) chosen.push_back(&e);
