@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ResourceTestUtil.h"
+#include "core/EngineClock.h"
 #include "platform/Sjis.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "resource/Archive.h"
@@ -255,4 +256,18 @@ TEST(Archive, CacheServesRepeatReadsAndEvictsLeastUsed) {
   off.Put("x", out.data(), 10);
   EXPECT_TRUE(off.Entries().empty());
   EXPECT_FALSE(off.Find("x"));
+}
+
+TEST(Archive, CacheStampsEntriesWithTheEngineClock) {
+  platform::VirtualClock virtualClock(4242);
+  SetEngineClock(&virtualClock);
+  CFileCache cache;
+  cache.SetLimit(100);
+  cache.Put("a", reinterpret_cast<const uint8_t*>("x"), 1);
+  virtualClock.Advance(10);
+  cache.Put("b", reinterpret_cast<const uint8_t*>("y"), 1);
+  SetEngineClock(nullptr);
+  ASSERT_EQ(cache.Entries().size(), 2u);
+  EXPECT_EQ(cache.Entries()[0].time, 4242u);
+  EXPECT_EQ(cache.Entries()[1].time, 4252u);
 }
