@@ -82,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"LabelAndBlockCommentLeaveNoTrace", "x[lbl]y/* c */z<KW>", false, {"\"xyz\"", "<KW>"}},
         TokenCase{"LineCommentHidesATag", "// <KW>\r\n<TW 5>", false, {"<TW 5>"}},
         TokenCase{"LineCommentEndsAtLoneLineFeed", "// note\nText<KW>", true, {"\"\nText\"", "<KW>"}},
+        TokenCase{"LineCommentRunsOverALoneCarriageReturn", "// a\rb<KW>\r\n<TW 5>", false, {"<TW 5>"}},
         TokenCase{"TextAfterTheLastTagIsNeverShown", "<KW>tail", false, {"<KW>"}},
         TokenCase{"UnclosedBlockCommentRunsToTheEnd", "ab/* never closed <KW>", false, {}},
         TokenCase{"ZeroByteEndsTheScript", std::string("ab\0<KW>", 7), false, {}},
