@@ -91,7 +91,7 @@ std::string ManyLabels(int count) {
 void BM_ScriptFindLabel(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   ScriptSource source;
-  source.LoadFromMemory("labels.txt", ManyLabels(count));
+  if (!source.LoadFromMemory("labels.txt", ManyLabels(count))) state.SkipWithError("the script does not load");
   const std::string last = "SCENE" + std::to_string(count - 1);
   int64_t found = 0;
   for (auto _ : state) {

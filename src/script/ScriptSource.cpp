@@ -119,27 +119,27 @@ std::string_view LabelName(const LabelEntry& entry) {
 
 // ---- loading
 
-int ScriptSource::LoadScript(std::string_view name) {
-  if (name.empty()) return 1;
-  if (IsLoaded() && platform::SjisEqualNoCase(name, m_name)) return 1;
+bool ScriptSource::LoadScript(std::string_view name) {
+  if (name.empty()) return true;
+  if (IsLoaded() && platform::SjisEqualNoCase(name, m_name)) return true;
   if (name.size() > kMaxName) {
     GameErrorLog().ReportDetail("script name longer than 31 bytes", name);
-    return 0;
+    return false;
   }
   Free();
   std::vector<uint8_t> buffer;
-  if (!Files().LoadFile(name, kKindScript, buffer)) return 0;  // the file layer has logged it
+  if (!Files().LoadFile(name, kKindScript, buffer)) return false;  // the file layer has logged it
   return LoadFromMemory(name, std::string_view(reinterpret_cast<const char*>(buffer.data()), buffer.size()));
 }
 
-int ScriptSource::LoadFromMemory(std::string_view name, std::string_view bytes) {
+bool ScriptSource::LoadFromMemory(std::string_view name, std::string_view bytes) {
   Free();
-  if (name.empty() || name.size() > kMaxName || bytes.size() > 0x7FFFFFF0u) return 0;
+  if (name.empty() || name.size() > kMaxName || bytes.size() > 0x7FFFFFF0u) return false;
   m_buffer.assign(bytes.begin(), bytes.end());
   m_name = std::string(name);
   m_labels = BuildLabels(Bytes());
   IndexLabels();
-  return 1;
+  return true;
 }
 
 void ScriptSource::Free() {

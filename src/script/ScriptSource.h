@@ -55,12 +55,12 @@ class ScriptSource {
   static constexpr size_t kMaxName = 31;
   static constexpr size_t kMaxLabel = 64;
 
-  // Makes the named script file resident (1). An empty name, or the resident script's own name in any
-  // letter case, does nothing. 0 when the name is too long or the file cannot be loaded (then nothing
-  // is resident).
-  int LoadScript(std::string_view name);
+  // Makes the named script file resident (true). An empty name, or the resident script's own name in
+  // any letter case, does nothing. False when the name is too long or the file cannot be loaded (then
+  // nothing is resident).
+  [[nodiscard]] bool LoadScript(std::string_view name);
   // The same from bytes already in memory (tools, tests, the fuzzer).
-  int LoadFromMemory(std::string_view name, std::string_view bytes);
+  [[nodiscard]] bool LoadFromMemory(std::string_view name, std::string_view bytes);
   void Free();
   void Swap(ScriptSource& other) noexcept;
 

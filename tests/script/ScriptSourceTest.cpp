@@ -215,7 +215,7 @@ TEST(ScriptSourceLabels, TableInFileOrderOutsideComments) {
 TEST(ScriptSourceLabels, LongNamesAndUnclosedLabels) {
   std::string longName(70, 'k');
   ScriptSource source;
-  source.LoadFromMemory("main.txt", "[" + longName + "]x[open");
+  ASSERT_TRUE(source.LoadFromMemory("main.txt", "[" + longName + "]x[open"));
   ASSERT_EQ(source.Labels().size(), 1u);
   EXPECT_EQ(std::string(source.Labels()[0].name, 64), longName.substr(0, 64));
   EXPECT_EQ(source.FindLabel(longName), 72);  // the same first 64 bytes
