@@ -13,21 +13,48 @@
 
 using namespace scripttest;
 
-// Every allocation of this test program is counted, so a test can show that a lookup makes none. Kept
-// out of line: inlined into a caller, malloc and free would look mismatched to the compiler.
+// Every allocation of this test program is counted, so a test can show that a lookup makes none. All
+// the plain forms are replaced together (so no block crosses from one allocator to the other), out of
+// line: inlined into a caller, malloc and free would look mismatched to the compiler.
 namespace {
 std::atomic<long> g_allocations{0};
+
+void* CountedAllocation(std::size_t size) noexcept {
+  ++g_allocations;
+  return std::malloc(size ? size : 1);
+}
 }  // namespace
 
 __attribute__((noinline)) void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
+  if (void* p = CountedAllocation(size)) return p;
   throw std::bad_alloc();
+}
+__attribute__((noinline)) void* operator new[](std::size_t size) {
+  if (void* p = CountedAllocation(size)) return p;
+  throw std::bad_alloc();
+}
+__attribute__((noinline)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return CountedAllocation(size);
+}
+__attribute__((noinline)) void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return CountedAllocation(size);
 }
 __attribute__((noinline)) void operator delete(void* p) noexcept {
   std::free(p);
 }
+__attribute__((noinline)) void operator delete[](void* p) noexcept {
+  std::free(p);
+}
 __attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+__attribute__((noinline)) void operator delete[](void* p, const std::nothrow_t&) noexcept {
   std::free(p);
 }
 
