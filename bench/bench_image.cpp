@@ -1,11 +1,18 @@
 // Picture decoding: a 1024 x 768 RGBA PNG and a 24-bit BMP with alpha plane, read into a DIB and into
-// a surface, against libpng's simplified reader of the same file and a memcpy of the pixels.
+// a surface, against libpng's simplified reader of the same file and a memcpy of the pixels; each load
+// with cold memory (fresh pages) and warm memory (pages of the previous load), page faults counted.
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <sys/resource.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,29 +113,83 @@ const std::filesystem::path& DataFolder() {
   return dir;
 }
 
+// Every load allocates its picture afresh, and a picture's buffers (some MB) are far above the size from
+// which the C library maps memory for each block. Whether the pages of a load are new to the process
+// (page faults and zeroing by the kernel, what the first pictures of a game pay) or come back from the
+// previous load depends on the allocator's state, so each load runs in both, set explicitly:
+// cold: every large block freshly mapped and returned at free; warm: freed blocks kept in the heap, so
+// the next load reuses pages already touched, and the time is the decoder's and the conversion's.
+enum class Memory { kCold, kWarm };
+
+class AllocatorMode {
+ public:
+  explicit AllocatorMode(Memory memory) {
+#ifdef __GLIBC__
+    constexpr int kLarge = 64 << 20;
+    mallopt(M_MMAP_THRESHOLD, memory == Memory::kCold ? kDefaultThreshold : kMaxThreshold);
+    mallopt(M_TRIM_THRESHOLD, memory == Memory::kCold ? kDefaultThreshold : kLarge);
+#else
+    (void)memory;
+#endif
+  }
+  // Back to the default thresholds, fixed: glibc has no way back to its sliding threshold once set, so
+  // later benchmarks that allocate large blocks per iteration see cold memory (none but the script
+  // loads of bench_script.cpp do, and those compare with each other).
+  ~AllocatorMode() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, kDefaultThreshold);
+    mallopt(M_TRIM_THRESHOLD, kDefaultThreshold);
+    malloc_trim(0);
+#endif
+  }
+
+ private:
+  static constexpr int kDefaultThreshold = 128 << 10;
+  static constexpr int kMaxThreshold = 32 << 20;  // the largest glibc takes on 64-bit systems
+};
+
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// Runs `load` once per iteration in the given memory state; reports page faults per load beside the time.
+template <class Load>
+void RunLoads(benchmark::State& state, Memory memory, Load load) {
+  AllocatorMode mode(memory);
+  load();  // the warm state starts with the blocks of one load in the heap
+  long faults = MinorFaults();
+  for (auto _ : state) load();
+  state.counters["faults/load"] = double(MinorFaults() - faults) / double(state.iterations());
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+Memory MemoryOf(const benchmark::State& state) {
+  return state.range(0) ? Memory::kWarm : Memory::kCold;
+}
+
 void DecodeIntoDib(benchmark::State& state, const std::vector<uint8_t>& file, int bmp) {
-  for (auto _ : state) {
+  RunLoads(state, MemoryOf(state), [&] {
     CDIB dib;
     int result = dib.LoadFromMemory(file.data(), 0, file.size(), bmp);
     benchmark::DoNotOptimize(result);
     benchmark::DoNotOptimize(dib.Bits());
-  }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  });
 }
 
 void LoadSurface(benchmark::State& state, const char* name) {
   CFileSystem files;
   files.SetBaseDirectory(DataFolder());
   CFileSystem::SetCurrent(&files);
-  for (auto _ : state) {
+  RunLoads(state, MemoryOf(state), [&] {
     CDirectDrawSurface surface;
     int result = surface.Load(name, DDSCAPS_SYSTEMMEMORY, 8888, nullptr);
     benchmark::DoNotOptimize(result);
     benchmark::DoNotOptimize(surface.Lock());
     surface.Unlock();
-  }
+  });
   CFileSystem::SetCurrent(nullptr);
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
 void BM_PngIntoDib(benchmark::State& state) {
@@ -137,11 +198,12 @@ void BM_PngIntoDib(benchmark::State& state) {
 void BM_PngIntoSurface8888(benchmark::State& state) {
   LoadSurface(state, "bench.png");
 }
-// Reference: libpng's own simplified reader, BGRA output into one buffer.
+// Reference: libpng's own simplified reader, BGRA output into a buffer allocated per load like the
+// loaders' own (cold: fresh pages each time; warm: the pages of the previous load).
 void BM_PngLibpngImageFinishRead(benchmark::State& state) {
   const std::vector<uint8_t>& file = RgbaPng();
-  std::vector<uint8_t> out(size_t(kWidth) * kHeight * 4);
-  for (auto _ : state) {
+  RunLoads(state, MemoryOf(state), [&] {
+    std::vector<uint8_t> out(size_t(kWidth) * kHeight * 4);
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -149,8 +211,7 @@ void BM_PngLibpngImageFinishRead(benchmark::State& state) {
     image.format = PNG_FORMAT_BGRA;
     png_image_finish_read(&image, nullptr, out.data(), 0, nullptr);
     benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  });
 }
 
 void BM_BmpAlphaIntoDib(benchmark::State& state) {
@@ -161,46 +222,44 @@ void BM_BmpAlphaReadFromDisk(benchmark::State& state) {
   CFileSystem files;
   files.SetBaseDirectory(DataFolder());
   CFileSystem::SetCurrent(&files);
-  for (auto _ : state) {
+  RunLoads(state, MemoryOf(state), [&] {
     CDIB dib;
     int result = dib.Read("bench.bmp", nullptr);
     benchmark::DoNotOptimize(result);
-  }
+  });
   CFileSystem::SetCurrent(nullptr);
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 void BM_BmpAlphaIntoSurface8888(benchmark::State& state) {
   LoadSurface(state, "bench.bmp");
 }
-// Reference: copying the picture's bytes (pixels and alpha plane) once.
-void BM_BmpMemcpyReference(benchmark::State& state) {
-  const std::vector<uint8_t>& file = AlphaBmp();
-  std::vector<uint8_t> out(file.size());
-  for (auto _ : state) {
-    std::memcpy(out.data(), file.data(), file.size());
-    benchmark::DoNotOptimize(out.data());
+// Reference: copying bytes once into a buffer allocated for the copy (cold: fresh pages each time, so the
+// copy pays the page faults a load into new memory pays; warm: the pages of the previous copy).
+void CopyReference(benchmark::State& state, const uint8_t* bytes, size_t size) {
+  RunLoads(state, MemoryOf(state), [&] {
+    std::unique_ptr<uint8_t[]> out(new uint8_t[size]);
+    std::memcpy(out.get(), bytes, size);
+    benchmark::DoNotOptimize(out.get());
     benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  });
 }
-// Reference: copying a 1024 x 768 RGBA picture once.
+// The picture's bytes (pixels and alpha plane).
+void BM_BmpMemcpyReference(benchmark::State& state) {
+  CopyReference(state, AlphaBmp().data(), AlphaBmp().size());
+}
+// A 1024 x 768 RGBA picture.
 void BM_PngMemcpyReference(benchmark::State& state) {
-  std::vector<uint8_t> in(size_t(kWidth) * kHeight * 4, 1), out(in.size());
-  for (auto _ : state) {
-    std::memcpy(out.data(), in.data(), in.size());
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  static const std::vector<uint8_t> in(size_t(kWidth) * kHeight * 4, 1);
+  CopyReference(state, in.data(), in.size());
 }
 
 }  // namespace
 
-BENCHMARK(BM_PngIntoDib)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngIntoSurface8888)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngLibpngImageFinishRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngMemcpyReference)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BmpAlphaIntoDib)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BmpAlphaReadFromDisk)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BmpAlphaIntoSurface8888)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BmpMemcpyReference)->Unit(benchmark::kMillisecond);
+// The loads: /warm:0 cold memory, /warm:1 warm memory.
+BENCHMARK(BM_PngIntoDib)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngIntoSurface8888)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngLibpngImageFinishRead)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngMemcpyReference)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BmpAlphaIntoDib)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BmpAlphaReadFromDisk)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BmpAlphaIntoSurface8888)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BmpMemcpyReference)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

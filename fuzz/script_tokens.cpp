@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScriptSource::ParseTag(script.substr(0, 259), tag);
 
   ScriptSource source;
-  source.LoadFromMemory("fuzz.txt", script);
+  if (!source.LoadFromMemory("fuzz.txt", script)) return 0;
   for (const LabelEntry& label : source.Labels()) {
     if (label.position < 0 || label.position > source.Size()) __builtin_trap();
     source.FindLabel(std::string_view(label.name, sizeof label.name));

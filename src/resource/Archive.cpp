@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "core/DebugLog.h"
-#include "platform/Sjis.h"
 #include "platform/Backend.h"
+#include "platform/Sjis.h"
 #include "resource/Lzss.h"
 
 namespace {
@@ -106,12 +106,12 @@ const char* CArchive::CheckEntry(const ArchiveRecord& record, uint64_t fileSize)
   return nullptr;
 }
 
-int CArchive::Open(const std::filesystem::path& path) {
+bool CArchive::Open(const std::filesystem::path& path) {
   File f = OpenForReading(path);
   if (!f) {
     m_error = "cannot be opened: " + std::string(std::strerror(errno));
     ShowMissing(path);
-    return 0;
+    return false;
   }
   m_index.clear();
   m_entries.clear();
@@ -119,27 +119,42 @@ int CArchive::Open(const std::filesystem::path& path) {
   m_compressed = 0;
   m_open = 0;
   m_error.clear();
+  m_damage.clear();
 
   uint64_t fileSize = 0;
-  uint8_t header[kHeaderBytes];
-  if (!FileSize(f.get(), fileSize) || !ReadAt(f.get(), 0, header, sizeof header)) {
-    m_error = fileSize < kHeaderBytes ? "shorter than an archive header" : "cannot be read";
+  if (!FileSize(f.get(), fileSize)) {
+    m_error = "is not a regular file";
     DebugLog().Printf("%s: %s", path.c_str(), m_error.c_str());
-    return 0;
+    return false;
   }
-  uint32_t count = Le32(header);
-  if (count > (fileSize - kHeaderBytes) / ArchiveRecord::kEntryBytes) {
-    m_error = "entry count " + std::to_string(count) + " does not fit a file of " + std::to_string(fileSize) + " bytes";
-    DebugLog().Printf("%s: %s", path.c_str(), m_error.c_str());
-    return 0;
+  // A file too short for its header or its index keeps what it holds: no entries, or the whole ones.
+  uint32_t count = 0;
+  if (fileSize < kHeaderBytes) {
+    m_damage = "shorter than an archive header (" + std::to_string(fileSize) + " bytes)";
+  } else {
+    uint8_t header[kHeaderBytes];
+    if (!ReadAt(f.get(), 0, header, sizeof header)) {
+      m_error = "cannot be read";
+      DebugLog().Printf("%s: %s", path.c_str(), m_error.c_str());
+      return false;
+    }
+    count = Le32(header);
+    m_compressed = Le32(header + 4);
+    uint64_t held = (fileSize - kHeaderBytes) / ArchiveRecord::kEntryBytes;
+    if (count > held) {
+      m_damage = "index cut short: " + std::to_string(count) + " entries announced, " + std::to_string(held) +
+                 " whole ones in a file of " + std::to_string(fileSize) + " bytes";
+      count = static_cast<uint32_t>(held);
+    }
   }
-  m_compressed = Le32(header + 4);
+  if (!m_damage.empty()) DebugLog().Printf("%s: %s", path.c_str(), m_damage.c_str());
 
   std::vector<uint8_t> index(static_cast<size_t>(count) * ArchiveRecord::kEntryBytes);
   if (!ReadAt(f.get(), kHeaderBytes, index.data(), index.size())) {
     m_error = "index cannot be read";
     m_compressed = 0;
-    return 0;
+    m_damage.clear();
+    return false;
   }
   UnscrambleIndex(index.data(), index.size(), m_key);
 
@@ -159,7 +174,7 @@ int CArchive::Open(const std::filesystem::path& path) {
   m_count = count;
   m_open = 1;
   m_path = path;
-  return 1;
+  return true;
 }
 
 const ArchiveRecord* CArchive::FindAny(std::string_view name) const {

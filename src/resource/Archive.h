@@ -37,9 +37,13 @@ class CArchive {
 
   void SetKey(std::string_view key);
   const std::string& Key() const { return m_key; }
-  // Reads the header and the index. 1 on success; 0 when the file is missing (after a message box) or its
-  // header does not fit the file (see LastError).
-  int Open(const std::filesystem::path& path);
+  // Reads the header and the index. False only when the file cannot be opened or read at all: missing
+  // (after a message box), not a regular file, or an I/O error (see LastError). A file too short for its
+  // header or its index opens with the whole entries it holds, or none, and Damage() says so.
+  [[nodiscard]] bool Open(const std::filesystem::path& path);
+  // What the last successful Open found wrong with the header or the index; empty for an intact one.
+  // Damaged entries carry their own reason (ArchiveRecord::damage).
+  const std::string& Damage() const { return m_damage; }
 
   // The entry of `name` (ASCII case ignored), or null when absent, empty (stored length 0) or damaged.
   const ArchiveRecord* Find(std::string_view name) const;
@@ -91,4 +95,5 @@ class CArchive {
   uint32_t m_entryLimit = keys::kDefaultEntryLimit;
   bool m_showMessages = true;
   std::string m_error;
+  std::string m_damage;
 };

@@ -4,14 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/Clock.h"
+#include "core/EngineClock.h"
 #include "platform/Sjis.h"
 
 CFileCache::CFileCache() {
-  clock = [] {
-    static platform::RealClock real;
-    return real.Now();
-  };
+  clock = [] { return EngineNow(); };
 }
 
 std::optional<size_t> CFileCache::Find(std::string_view name) const {

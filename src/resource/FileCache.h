@@ -33,7 +33,7 @@ class CFileCache {
   void Put(std::string_view name, const uint8_t* data, uint32_t size);
 
   const std::vector<Entry>& Entries() const { return m_entries; }
-  // The millisecond clock of insertion times (the real clock unless a test sets another).
+  // The millisecond clock of insertion times: the engine clock unless a test sets another.
   std::function<uint32_t()> clock;
 
  private:

@@ -3,6 +3,7 @@
 
 #include <system_error>
 
+#include "core/DebugLog.h"
 #include "core/GameErrorLog.h"
 #include "platform/Sjis.h"
 #include "resource/Archive.h"
@@ -43,6 +44,27 @@ std::filesystem::path ResolveInFolder(const std::filesystem::path& dir, const st
 
 std::string PathForLog(const std::filesystem::path& path) {
   return platform::Utf8ToSjis(path.string());
+}
+
+// Damaged entries named one by one up to this many per archive; the rest are counted in one line.
+constexpr int kMaxDamageLines = 20;
+
+// One game error log line for a damaged header or index and one per damaged entry (the reasons go to
+// the debug log), so that a cut or corrupted archive does not fail silently picture by picture.
+void ReportDamage(const CArchive& archive, const std::filesystem::path& path) {
+  const std::string shownPath = PathForLog(path);
+  if (!archive.Damage().empty()) GameErrorLog().ReportDetail(sjis(u8"[×]アーカイブデータが壊れています"), shownPath);
+  int damaged = 0;
+  for (const ArchiveRecord& record : archive.Entries()) {
+    if (!record.damage) continue;
+    DebugLog().Printf("%s: entry %u '%s': %s", path.c_str(), record.position, record.name.c_str(), record.damage);
+    if (++damaged <= kMaxDamageLines)
+      GameErrorLog().ReportDetail(sjis(u8"[×]アーカイブ内のファイルが壊れています"), shownPath + ": " + record.name);
+  }
+  if (damaged > kMaxDamageLines)
+    GameErrorLog().ReportDetail(
+        sjis(u8"[×]アーカイブ内のファイルが壊れています"),
+        shownPath + sjis(u8": ほか") + std::to_string(damaged - kMaxDamageLines) + sjis(u8"件"));
 }
 
 CFileSystem* g_current = nullptr;
@@ -87,7 +109,7 @@ void CFileSystem::PrepareSlot(int slot) {
   archive.SetEntryLimit(EntryLimitSetting());
 }
 
-int CFileSystem::OpenArchives() {
+bool CFileSystem::OpenArchives() {
   if (!m_keysSet) {
     m_archiveKey = ArchiveKeySetting();
     m_systemKey = SystemKeySetting();
@@ -97,6 +119,8 @@ int CFileSystem::OpenArchives() {
     std::filesystem::path path = ArchivePath(slot);
     if (!m_slots[slot]->Open(path))
       GameErrorLog().ReportDetail(sjis(u8"[×]アーカイブデータがありませんでした"), PathForLog(path));
+    else
+      ReportDamage(*m_slots[slot], path);
   }
   for (int slot = 5; slot < kSlotCount; ++slot) {
     PrepareSlot(slot);
@@ -105,10 +129,11 @@ int CFileSystem::OpenArchives() {
     if (!std::filesystem::exists(path, ec)) continue;
     if (!m_slots[slot]->Open(path)) {
       GameErrorLog().ReportDetail(sjis(u8"[×]サブアーカイブデータがありませんでした"), PathForLog(path));
-      return 0;
+      return false;
     }
+    ReportDamage(*m_slots[slot], path);
   }
-  return 1;
+  return true;
 }
 
 CArchive* CFileSystem::Slot(int slot) {

@@ -35,8 +35,10 @@ class CFileSystem {
   // settings itself, with the built-in defaults of resource/Keys.h.
   void SetKeys(const std::string& archiveKey, const std::string& systemKey);
 
-  // Opens the main archives and then the sub-archives, logging as it goes; 0 when the start-up must stop.
-  int OpenArchives();
+  // Opens the main archives and then the sub-archives, logging what is missing or damaged as it goes.
+  // False when the start-up must stop: a sub-archive is there but cannot be opened at all (a damaged one
+  // opens with what it holds).
+  [[nodiscard]] bool OpenArchives();
 
   // Names are plain file names in Shift_JIS. 1 on success, 0 after logging the failure.
   int LoadFile(std::string_view name, int kind, FileBuffer& buffer);

@@ -85,30 +85,61 @@ void ScanLabels(const uint8_t* p, size_t n, Found found) {
   }
 }
 
+// Label names compare as SjisEqualNoCase does: ASCII letters folded, both bytes of a two-byte character
+// kept. FoldedByte gives the folded byte at each step of a walk; `trail` carries the walk's state.
+inline uint8_t FoldedByte(uint8_t c, bool& trail) {
+  if (trail) {
+    trail = false;
+    return c;
+  }
+  trail = IsSjisLead(c);
+  return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c;
+}
+
+uint32_t FoldedHash(std::string_view name) {
+  uint32_t hash = 2166136261u;  // FNV-1a
+  bool trail = false;
+  for (char c : name) hash = (hash ^ FoldedByte(static_cast<uint8_t>(c), trail)) * 16777619u;
+  return hash;
+}
+
+bool FoldedEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  bool trailA = false, trailB = false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldedByte(static_cast<uint8_t>(a[i]), trailA) != FoldedByte(static_cast<uint8_t>(b[i]), trailB)) return false;
+  return true;
+}
+
+std::string_view LabelName(const LabelEntry& entry) {
+  return {entry.name, strnlen(entry.name, sizeof entry.name)};
+}
+
 }  // namespace
 
 // ---- loading
 
-int ScriptSource::LoadScript(std::string_view name) {
-  if (name.empty()) return 1;
-  if (IsLoaded() && platform::SjisEqualNoCase(name, m_name)) return 1;
+bool ScriptSource::LoadScript(std::string_view name) {
+  if (name.empty()) return true;
+  if (IsLoaded() && platform::SjisEqualNoCase(name, m_name)) return true;
   if (name.size() > kMaxName) {
     GameErrorLog().ReportDetail("script name longer than 31 bytes", name);
-    return 0;
+    return false;
   }
   Free();
   std::vector<uint8_t> buffer;
-  if (!Files().LoadFile(name, kKindScript, buffer)) return 0;  // the file layer has logged it
+  if (!Files().LoadFile(name, kKindScript, buffer)) return false;  // the file layer has logged it
   return LoadFromMemory(name, std::string_view(reinterpret_cast<const char*>(buffer.data()), buffer.size()));
 }
 
-int ScriptSource::LoadFromMemory(std::string_view name, std::string_view bytes) {
+bool ScriptSource::LoadFromMemory(std::string_view name, std::string_view bytes) {
   Free();
-  if (name.empty() || name.size() > kMaxName || bytes.size() > 0x7FFFFFF0u) return 0;
+  if (name.empty() || name.size() > kMaxName || bytes.size() > 0x7FFFFFF0u) return false;
   m_buffer.assign(bytes.begin(), bytes.end());
   m_name = std::string(name);
   m_labels = BuildLabels(Bytes());
-  return 1;
+  IndexLabels();
+  return true;
 }
 
 void ScriptSource::Free() {
@@ -117,12 +148,15 @@ void ScriptSource::Free() {
   m_buffer.shrink_to_fit();
   m_labels.clear();
   m_labels.shrink_to_fit();
+  m_labelSlots.clear();
+  m_labelSlots.shrink_to_fit();
 }
 
 void ScriptSource::Swap(ScriptSource& other) noexcept {
   m_name.swap(other.m_name);
   m_buffer.swap(other.m_buffer);
   m_labels.swap(other.m_labels);
+  m_labelSlots.swap(other.m_labelSlots);
 }
 
 // ---- labels
@@ -143,13 +177,39 @@ std::vector<LabelEntry> ScriptSource::BuildLabels(std::string_view script) {
   return labels;
 }
 
-int32_t ScriptSource::FindLabel(std::string_view name) const {
-  std::string_view wanted = name.substr(0, std::min(name.size(), kMaxLabel));
-  for (const LabelEntry& entry : m_labels) {
-    std::string_view have(entry.name, strnlen(entry.name, sizeof entry.name));
-    if (platform::SjisEqualNoCase(have, wanted)) return entry.position;
+// An open-addressing table of label numbers by the hash of the folded name, at most half full; each slot
+// keeps the hash too, so a probe touches a label only when the hashes agree. Only the first label of
+// each folded name goes in, so a lookup finds the one a scan in file order would.
+void ScriptSource::IndexLabels() {
+  size_t slots = 16;
+  while (slots < m_labels.size() * 2) slots *= 2;
+  m_labelSlots.assign(slots, LabelSlot{});
+  const size_t mask = slots - 1;
+  for (size_t i = 0; i < m_labels.size(); ++i) {
+    std::string_view name = LabelName(m_labels[i]);
+    const uint32_t hash = FoldedHash(name);
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      LabelSlot& entry = m_labelSlots[slot];
+      if (entry.label == kNoLabel) {
+        entry = {static_cast<int32_t>(i), hash};
+        break;
+      }
+      if (entry.hash == hash && FoldedEqual(LabelName(m_labels[entry.label]), name)) break;  // a later duplicate
+    }
   }
-  return -1;
+}
+
+int32_t ScriptSource::FindLabel(std::string_view name) const {
+  if (m_labelSlots.empty()) return -1;
+  std::string_view wanted = name.substr(0, std::min(name.size(), kMaxLabel));
+  const uint32_t hash = FoldedHash(wanted);
+  const size_t mask = m_labelSlots.size() - 1;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const LabelSlot& entry = m_labelSlots[slot];
+    if (entry.label == kNoLabel) return -1;
+    if (entry.hash == hash && FoldedEqual(LabelName(m_labels[entry.label]), wanted))
+      return m_labels[entry.label].position;
+  }
 }
 
 // ---- tokens

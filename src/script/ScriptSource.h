@@ -55,16 +55,17 @@ class ScriptSource {
   static constexpr size_t kMaxName = 31;
   static constexpr size_t kMaxLabel = 64;
 
-  // Makes the named script file resident (1). An empty name, or the resident script's own name in any
-  // letter case, does nothing. 0 when the name is too long or the file cannot be loaded (then nothing
-  // is resident).
-  int LoadScript(std::string_view name);
+  // Makes the named script file resident (true). An empty name, or the resident script's own name in
+  // any letter case, does nothing. False when the name is too long or the file cannot be loaded (then
+  // nothing is resident).
+  [[nodiscard]] bool LoadScript(std::string_view name);
   // The same from bytes already in memory (tools, tests, the fuzzer).
-  int LoadFromMemory(std::string_view name, std::string_view bytes);
+  [[nodiscard]] bool LoadFromMemory(std::string_view name, std::string_view bytes);
   void Free();
   void Swap(ScriptSource& other) noexcept;
 
   // Position of the first label of that name (case-insensitive, at most 64 bytes compared), or -1.
+  // Looked up in an index built with the label table: no scan, no allocation.
   int32_t FindLabel(std::string_view name) const;
 
   // The next token at position: a text chunk or a tag. An empty token means the end of the script
@@ -89,5 +90,13 @@ class ScriptSource {
  private:
   std::string m_name;
   std::vector<uint8_t> m_buffer;
+  static constexpr int32_t kNoLabel = -1;
+  struct LabelSlot {
+    int32_t label = kNoLabel;  // number in m_labels, or kNoLabel for a free slot
+    uint32_t hash = 0;         // of the folded name
+  };
+  void IndexLabels();
+
   std::vector<LabelEntry> m_labels;
+  std::vector<LabelSlot> m_labelSlots;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ResourceTestUtil.h"
+#include "core/EngineClock.h"
 #include "platform/Sjis.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "resource/Archive.h"
@@ -137,20 +138,36 @@ TEST(Archive, OpeningAgainReplacesIndex) {
   EXPECT_EQ(ReadAll(archive, "b.txt"), Bytes("B"));
 }
 
-TEST(Archive, DamagedHeadersFailToOpen) {
+TEST(Archive, DamagedHeadersOpenWithTheWholeEntriesTheyHold) {
   TempDir dir;
   std::string tooMany = RawArchive({{"a", 1, 1, 52}}, 0) + "x";
-  PutLe32(tooMany, 0, 2);  // 2 entries need 96 bytes; the file has 53
+  PutLe32(tooMany, 0, 2);  // 2 entries need 96 bytes; the file has 53, room for the first
   std::string huge = RawArchive({}, 0);
   PutLe32(huge, 0, 0xFFFFFFFF);
-  for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
-           {"short.arc", "\x01\x00\x00"}, {"many.arc", tooMany}, {"huge.arc", huge}}) {
-    WriteFile(dir / name, bytes);
+  struct Case {
+    std::string file, bytes;
+    uint32_t entries;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"empty.arc", "", 0}, {"short.arc", "\x01\x00\x00", 0}, {"many.arc", tooMany, 1}, {"huge.arc", huge, 0}}) {
+    WriteFile(dir / c.file, c.bytes);
     CArchive archive;
-    EXPECT_EQ(archive.Open(dir / name), 0) << name;
-    EXPECT_FALSE(archive.LastError().empty()) << name;
-    EXPECT_EQ(archive.Find("a"), nullptr);
+    ASSERT_TRUE(archive.Open(dir / c.file)) << c.file << ": " << archive.LastError();
+    EXPECT_TRUE(archive.IsOpen());
+    EXPECT_FALSE(archive.Damage().empty()) << c.file;
+    EXPECT_EQ(archive.EntryCount(), c.entries) << c.file;
+    EXPECT_EQ(archive.Entries().size(), c.entries) << c.file;
+    EXPECT_EQ(ReadAll(archive, "a"), c.entries ? Bytes("x") : std::vector<uint8_t>{}) << c.file;
   }
+  // Intact, the damage is empty again; a folder cannot be opened at all.
+  CArchive archive;
+  WriteFile(dir / "fine.arc", RawArchive({}, 0));
+  ASSERT_TRUE(archive.Open(dir / "fine.arc"));
+  EXPECT_TRUE(archive.Damage().empty());
+  std::filesystem::create_directories(dir / "folder.arc");
+  EXPECT_FALSE(archive.Open(dir / "folder.arc"));
+  EXPECT_FALSE(archive.IsOpen());
+  EXPECT_FALSE(archive.LastError().empty());
 }
 
 TEST(Archive, DamagedEntriesCannotBeRead) {
@@ -239,4 +256,18 @@ TEST(Archive, CacheServesRepeatReadsAndEvictsLeastUsed) {
   off.Put("x", out.data(), 10);
   EXPECT_TRUE(off.Entries().empty());
   EXPECT_FALSE(off.Find("x"));
+}
+
+TEST(Archive, CacheStampsEntriesWithTheEngineClock) {
+  platform::VirtualClock virtualClock(4242);
+  SetEngineClock(&virtualClock);
+  CFileCache cache;
+  cache.SetLimit(100);
+  cache.Put("a", reinterpret_cast<const uint8_t*>("x"), 1);
+  virtualClock.Advance(10);
+  cache.Put("b", reinterpret_cast<const uint8_t*>("y"), 1);
+  SetEngineClock(nullptr);
+  ASSERT_EQ(cache.Entries().size(), 2u);
+  EXPECT_EQ(cache.Entries()[0].time, 4242u);
+  EXPECT_EQ(cache.Entries()[1].time, 4252u);
 }

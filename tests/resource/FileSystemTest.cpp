@@ -55,7 +55,7 @@ class FileSystemTest : public testing::Test {
 
 TEST_F(FileSystemTest, LoadsByKindWithEachArchiveKey) {
   PackMain();
-  ASSERT_EQ(files.OpenArchives(), 1);
+  ASSERT_TRUE(files.OpenArchives());
   EXPECT_TRUE(lines.empty());
   FileBuffer buffer = Bytes("old");
   ASSERT_EQ(files.LoadFile("MAIN.TXT", kKindScript, buffer), 1);
@@ -82,9 +82,9 @@ TEST_F(FileSystemTest, KeysComeFromSettingsWhenNotSet) {
   CFileSystem own;
   own.SetBaseDirectory(m_dir.path());
   AppSettings().Set("archive_key", "other");
-  int opened = own.OpenArchives();
+  bool opened = own.OpenArchives();
   AppSettings().Clear();
-  ASSERT_EQ(opened, 1);
+  ASSERT_TRUE(opened);
   EXPECT_NE(own.Slot(0)->Find("main.txt"), nullptr);
 }
 
@@ -92,7 +92,7 @@ TEST_F(FileSystemTest, SoundSearchOrderAndSlotOnlyQueries) {
   PackMain();
   Pack("bgm.arc", {{"theme.ogg", Bytes("from bgm")}});
   Pack("se.arc", {{"theme.ogg", Bytes("from se")}, {"click.wav", Bytes("click")}});
-  ASSERT_EQ(files.OpenArchives(), 1);
+  ASSERT_TRUE(files.OpenArchives());
   EXPECT_TRUE(lines.empty()) << "a missing vo.arc is skipped silently";
   FileBuffer buffer;
   ASSERT_EQ(files.LoadFile("theme.ogg", kKindSound, buffer), 1);
@@ -112,7 +112,7 @@ TEST_F(FileSystemTest, ImageSearchOrder) {
   Pack("bg.arc", {{"pic.bmp", Bytes("bg")}, {"only.bmp", Bytes("bg")}});
   Pack("system.arc", {{"pic.bmp", Bytes("system")}});
   Pack("EV2.ARC", {{"pic.bmp", Bytes("ev2")}});  // found without regard to case on disk
-  ASSERT_EQ(files.OpenArchives(), 1);
+  ASSERT_TRUE(files.OpenArchives());
   EXPECT_EQ(files.FindImageArchive("pic.bmp"), files.Slot(8));
   EXPECT_EQ(files.FindImageArchive("only.bmp"), files.Slot(10));
   EXPECT_EQ(files.FindImageArchive("none.bmp"), nullptr);
@@ -120,23 +120,50 @@ TEST_F(FileSystemTest, ImageSearchOrder) {
 
 TEST_F(FileSystemTest, StartUpMessages) {
   // No main archive at all: three messages (and boxes), start-up goes on.
-  ASSERT_EQ(files.OpenArchives(), 1);
+  ASSERT_TRUE(files.OpenArchives());
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].rfind(U8(u8"[×]アーカイブデータがありませんでした ["), 0), 0u) << lines[0];
   EXPECT_NE(lines[0].find("msg.arc]"), std::string::npos);
   EXPECT_NE(lines[2].find("sys.arc]"), std::string::npos);
   EXPECT_EQ(m_backend.shownBoxes.size(), 3u);
 
-  // A sub-archive that exists but is damaged stops the start-up.
+  // Damaged or empty archives open with what they hold: the damage is logged and the start-up goes on.
   lines.clear();
+  m_backend.shownBoxes.clear();
   PackMain();
+  std::string msg = ReadFile(m_dir / "msg.arc");
+  WriteFile(m_dir / "msg.arc", msg.substr(0, msg.size() - 3));  // the index whole, the script cut
   WriteFile(m_dir / "se.arc", "bad");
+  WriteFile(m_dir / "ev2.arc", "");
+  std::string bg = MakeArchive({{"a.bmp", Bytes("a")}, {"b.bmp", Bytes("b")}}, false, keys::kDefaultArchiveKey);
+  WriteFile(m_dir / "bg.arc", bg.substr(0, 8 + 44 + 20));  // the index cut inside its second entry
   CFileSystem again;
   again.SetBaseDirectory(m_dir.path());
   again.SetKeys(std::string(keys::kDefaultArchiveKey), std::string(keys::kDefaultSystemKey));
-  EXPECT_EQ(again.OpenArchives(), 0);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].rfind(U8(u8"[×]サブアーカイブデータがありませんでした ["), 0), 0u) << lines[0];
+  ASSERT_TRUE(again.OpenArchives());
+  EXPECT_TRUE(m_backend.shownBoxes.empty());
+  std::vector<std::string> expected = {
+      U8(u8"[×]アーカイブ内のファイルが壊れています [") + (m_dir / "msg.arc").string() + ": main.txt]",
+      U8(u8"[×]アーカイブデータが壊れています [") + (m_dir / "ev2.arc").string() + "]",
+      U8(u8"[×]アーカイブデータが壊れています [") + (m_dir / "bg.arc").string() + "]",
+      U8(u8"[×]アーカイブ内のファイルが壊れています [") + (m_dir / "bg.arc").string() + ": a.bmp]",
+      U8(u8"[×]アーカイブデータが壊れています [") + (m_dir / "se.arc").string() + "]",
+  };
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(again.Slot(8)->EntryCount(), 0u);
+  EXPECT_EQ(again.Slot(10)->EntryCount(), 1u);
+  EXPECT_EQ(again.FindImageArchive("a.bmp"), nullptr) << "its bytes are cut off too";
+
+  // A sub-archive that cannot be opened at all (a folder of that name) stops the start-up.
+  lines.clear();
+  std::filesystem::remove(m_dir / "se.arc");
+  std::filesystem::create_directories(m_dir / "se.arc");
+  CFileSystem third;
+  third.SetBaseDirectory(m_dir.path());
+  third.SetKeys(std::string(keys::kDefaultArchiveKey), std::string(keys::kDefaultSystemKey));
+  EXPECT_FALSE(third.OpenArchives());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), U8(u8"[×]サブアーカイブデータがありませんでした [") + (m_dir / "se.arc").string() + "]");
 }
 
 TEST_F(FileSystemTest, DamagedEntryIsLoggedAsNotFound) {
@@ -144,12 +171,41 @@ TEST_F(FileSystemTest, DamagedEntryIsLoggedAsNotFound) {
   for (size_t i = 8; i < file.size(); ++i)
     file[i] = static_cast<char>(file[i] - keys::kDefaultArchiveKey[(i - 8) % keys::kDefaultArchiveKey.size()]);
   WriteFile(m_dir / "msg.arc", file);
-  files.OpenArchives();
+  ASSERT_TRUE(files.OpenArchives());
   lines.clear();
   FileBuffer buffer;
   EXPECT_EQ(files.LoadFile("main.txt", kKindScript, buffer), 0);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], U8(u8"[×]ファイルがアーカイブファイル内に見つかりませんでした [main.txt]"));
+}
+
+TEST_F(FileSystemTest, EntriesDamagedAtOpenAreNamedInTheLog) {
+  PackMain();
+  // bg.arc cut in half: the first picture is whole, the later ones run past the end.
+  std::vector<ArchiveSource> pictures;
+  for (int i = 0; i < 4; ++i) pictures.push_back({"bg0" + std::to_string(i) + ".bmp", std::vector<uint8_t>(100, 'p')});
+  std::string bg = MakeArchive(pictures, false, keys::kDefaultArchiveKey);
+  WriteFile(m_dir / "bg.arc", bg.substr(0, bg.size() / 2));
+  ASSERT_TRUE(files.OpenArchives());
+  ASSERT_EQ(lines.size(), 3u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].rfind(U8(u8"[×]アーカイブ内のファイルが壊れています ["), 0), 0u) << lines[i];
+    EXPECT_NE(lines[i].find("bg.arc: bg0" + std::to_string(i + 1) + ".bmp]"), std::string::npos) << lines[i];
+  }
+  EXPECT_EQ(files.FindImageArchive("bg00.bmp"), files.Slot(10));
+  EXPECT_EQ(files.FindImageArchive("bg03.bmp"), nullptr);
+
+  // A wrong key damages every entry: the first 20 are named, the rest counted in one line.
+  lines.clear();
+  std::vector<ArchiveSource> many;
+  for (int i = 0; i < 25; ++i) many.push_back({"e" + std::to_string(i) + ".bmp", Bytes("x")});
+  WriteFile(m_dir / "bg.arc", MakeArchive(many, false, "wrong key"));
+  CFileSystem again;
+  again.SetBaseDirectory(m_dir.path());
+  again.SetKeys(std::string(keys::kDefaultArchiveKey), std::string(keys::kDefaultSystemKey));
+  ASSERT_TRUE(again.OpenArchives());
+  ASSERT_EQ(lines.size(), 21u);
+  EXPECT_NE(lines[20].find(U8(u8"bg.arc: ほか5件]")), std::string::npos) << lines[20];
 }
 
 TEST_F(FileSystemTest, BasePathsStayInTheWriteDirectory) {
@@ -175,7 +231,7 @@ TEST_F(FileSystemTest, ImageAliasTable) {
   csv += "\r\n";
   csv += "after,,x.bmp,,1,2\r\n";
   Pack("dat.arc", {{CImageAliasTable::DefaultFileName(), Bytes(csv)}});
-  files.OpenArchives();
+  ASSERT_TRUE(files.OpenArchives());
   CImageAliasTable table;
   ASSERT_EQ(table.Load(files, CImageAliasTable::DefaultFileName()), 1);
   ASSERT_EQ(table.Rows().size(), 2u) << "stops at the empty line";
@@ -199,7 +255,7 @@ TEST_F(FileSystemTest, ImageAliasTableStopsAt300Rows) {
   std::string csv = "header\r\n";
   for (int i = 0; i < 310; ++i) csv += std::string("a").append(std::to_string(i)).append(",,p.bmp,,,\r\n");
   Pack("dat.arc", {{"alias.csv", Bytes(csv)}});
-  files.OpenArchives();
+  ASSERT_TRUE(files.OpenArchives());
   CImageAliasTable table;
   ASSERT_EQ(table.Load(files, "alias.csv"), 1);
   EXPECT_EQ(table.Rows().size(), 300u);

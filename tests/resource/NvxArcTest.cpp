@@ -79,7 +79,74 @@ std::map<std::string, std::string> MakeInputs(const fs::path& root) {
   return files;
 }
 
+// Whether the text is well-formed UTF-8 with no control bytes but line breaks: what a JSON reader takes.
+bool IsCleanUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    auto c = static_cast<unsigned char>(text[i]);
+    size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > text.size() || (c < 0x20 && c != '\n') || c == 0xC0 || c == 0xC1) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
 }  // namespace
+
+TEST_F(NvxArcTest, JsonIsValidForAnyPathAndNameAndOnFailure) {
+  // A folder whose name is not UTF-8, and entry names that are not Shift_JIS.
+  fs::path odd = dir / "\xff\xfe-dir";
+  fs::create_directories(odd);
+  std::string file = RawArchive({{"\x80\xa0\xfd.bin", 1, 1, 96}, {"\x81", 1, 1, 97}}, 0) + "ab";
+  WriteFile(odd / "n.arc", file);
+  for (const char* command : {"list", "verify"}) {
+    SCOPED_TRACE(command);
+    ToolRun run = Arc({command, (odd / "n.arc").string(), "--key", "", "--json"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(IsCleanUtf8(run.out)) << run.out;
+    EXPECT_NE(run.out.find("\\ufffd\\ufffd-dir"), std::string::npos) << run.out;
+
+    ToolRun missing = Arc({command, (odd / "none.arc").string(), "--json"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(IsCleanUtf8(missing.out)) << missing.out;
+    EXPECT_EQ(missing.out.rfind("{\"archive\": ", 0), 0u) << missing.out;
+    EXPECT_NE(missing.out.find("\"error\": \"cannot be opened"), std::string::npos) << missing.out;
+  }
+}
+
+TEST_F(NvxArcTest, PackSkipsLinksThatLeaveTheFolder) {
+  WriteFile(dir / "secret.txt", "outside");
+  fs::create_directories(dir / "in" / "sub");
+  WriteFile(dir / "in" / "a.txt", "inside");
+  fs::create_symlink(dir / "secret.txt", dir / "in" / "leak.txt");
+  fs::create_symlink("../../secret.txt", dir / "in" / "sub" / "leak2.txt");
+  fs::create_symlink("a.txt", dir / "in" / "alias.txt");  // stays inside: packed
+  fs::path arc = dir / "out.arc";
+  ToolRun run = Arc({"pack", arc.string(), (dir / "in").string(), "-q"}, dir / "err.txt");
+  EXPECT_EQ(run.status, 1);
+  std::string err = ReadFile(dir / "err.txt");
+  EXPECT_NE(err.find("leak.txt': skipped, a link to a file outside"), std::string::npos) << err;
+  EXPECT_NE(err.find("leak2.txt': skipped"), std::string::npos) << err;
+  CArchive archive;
+  archive.SetKey(keys::kDefaultArchiveKey);
+  ASSERT_TRUE(archive.Open(arc));
+  EXPECT_NE(archive.Find("a.txt"), nullptr);
+  EXPECT_NE(archive.Find("alias.txt"), nullptr);
+  EXPECT_EQ(archive.Find("leak.txt"), nullptr);
+  EXPECT_EQ(archive.Find("leak2.txt"), nullptr);
+
+  // The same for a manifest whose folder holds such a link.
+  fs::create_directories(dir / "ex");
+  WriteFile(dir / "ex" / "nvx-arc-manifest.txt", "nvx-arc-manifest 1\ncompressed 0\nentry - a.txt\nentry - leak.txt\n");
+  WriteFile(dir / "ex" / "a.txt", "x");
+  fs::create_symlink(dir / "secret.txt", dir / "ex" / "leak.txt");
+  EXPECT_EQ(Arc({"pack", (dir / "m.arc").string(), "--manifest", (dir / "ex" / "nvx-arc-manifest.txt").string(), "-q"})
+                .status,
+            1);
+  ASSERT_TRUE(archive.Open(dir / "m.arc"));
+  EXPECT_EQ(archive.EntryCount(), 1u);
+}
 
 TEST_F(NvxArcTest, PackListExtractVerifyAndRepackRoundTrip) {
   auto files = MakeInputs(dir / "in");
@@ -123,7 +190,7 @@ TEST_F(NvxArcTest, PackListExtractVerifyAndRepackRoundTrip) {
       CFileSystem game;
       game.SetBaseDirectory(dir / "out");
       game.SetKeys(key == "__default__" ? std::string(keys::kDefaultArchiveKey) : key, "");
-      game.OpenArchives();
+      ASSERT_TRUE(game.OpenArchives());
       for (const auto& [name, bytes] : files) {
         FileBuffer buffer;
         ASSERT_EQ(game.LoadFile(platform::Utf8ToSjis(name), kKindScript, buffer), 1) << name;
@@ -181,6 +248,14 @@ TEST_F(NvxArcTest, VerifyAndListReportDamage) {
   EXPECT_NE(liar.out.find("compressed stream ends after 5000"), std::string::npos) << liar.out;
   EXPECT_NE(liar.out.find("\"ok\": false"), std::string::npos);
   EXPECT_EQ(Arc({"verify", (dir / "good.arc").string(), "--key", ""}).status, 0);
+  // An index cut inside its second entry: the first entry is listed, the damage named, the status 1.
+  WriteFile(dir / "index.arc", good.substr(0, 8 + 44 + 10));
+  ToolRun index = Arc({"list", (dir / "index.arc").string(), "--key", "", "--json"});
+  EXPECT_EQ(index.status, 1);
+  EXPECT_NE(index.out.find("\"damage\": \"index cut short: 2 entries announced, 1 whole ones"), std::string::npos)
+      << index.out;
+  EXPECT_NE(index.out.find("\"name\": \"a.txt\""), std::string::npos) << index.out;
+  EXPECT_EQ(Arc({"verify", (dir / "index.arc").string(), "--key", ""}).status, 1);
   EXPECT_EQ(Arc({"verify", (dir / "missing.arc").string()}).status, 1);
   // The wrong key damages every entry.
   EXPECT_EQ(Arc({"verify", (dir / "good.arc").string(), "--key", "nope"}).status, 1);

@@ -2,10 +2,61 @@
 // limits of the fixed buffers.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+
 #include "ScriptTestUtil.h"
+#include "platform/Sjis.h"
 #include "script/ScriptSource.h"
 
 using namespace scripttest;
+
+// Every allocation of this test program is counted, so a test can show that a lookup makes none. All
+// the plain forms are replaced together (so no block crosses from one allocator to the other), out of
+// line: inlined into a caller, malloc and free would look mismatched to the compiler.
+namespace {
+std::atomic<long> g_allocations{0};
+
+void* CountedAllocation(std::size_t size) noexcept {
+  ++g_allocations;
+  return std::malloc(size ? size : 1);
+}
+}  // namespace
+
+__attribute__((noinline)) void* operator new(std::size_t size) {
+  if (void* p = CountedAllocation(size)) return p;
+  throw std::bad_alloc();
+}
+__attribute__((noinline)) void* operator new[](std::size_t size) {
+  if (void* p = CountedAllocation(size)) return p;
+  throw std::bad_alloc();
+}
+__attribute__((noinline)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return CountedAllocation(size);
+}
+__attribute__((noinline)) void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return CountedAllocation(size);
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept {
+  std::free(p);
+}
+__attribute__((noinline)) void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+__attribute__((noinline)) void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -58,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"LabelAndBlockCommentLeaveNoTrace", "x[lbl]y/* c */z<KW>", false, {"\"xyz\"", "<KW>"}},
         TokenCase{"LineCommentHidesATag", "// <KW>\r\n<TW 5>", false, {"<TW 5>"}},
         TokenCase{"LineCommentEndsAtLoneLineFeed", "// note\nText<KW>", true, {"\"\nText\"", "<KW>"}},
+        TokenCase{"LineCommentRunsOverALoneCarriageReturn", "// a\rb<KW>\r\n<TW 5>", false, {"<TW 5>"}},
         TokenCase{"TextAfterTheLastTagIsNeverShown", "<KW>tail", false, {"<KW>"}},
         TokenCase{"UnclosedBlockCommentRunsToTheEnd", "ab/* never closed <KW>", false, {}},
         TokenCase{"ZeroByteEndsTheScript", std::string("ab\0<KW>", 7), false, {}},
@@ -190,11 +242,67 @@ TEST(ScriptSourceLabels, TableInFileOrderOutsideComments) {
 TEST(ScriptSourceLabels, LongNamesAndUnclosedLabels) {
   std::string longName(70, 'k');
   ScriptSource source;
-  source.LoadFromMemory("main.txt", "[" + longName + "]x[open");
+  ASSERT_TRUE(source.LoadFromMemory("main.txt", "[" + longName + "]x[open"));
   ASSERT_EQ(source.Labels().size(), 1u);
   EXPECT_EQ(std::string(source.Labels()[0].name, 64), longName.substr(0, 64));
   EXPECT_EQ(source.FindLabel(longName), 72);  // the same first 64 bytes
   EXPECT_EQ(source.FindLabel("open"), -1);
+}
+
+// The lookup rules of a scan in file order (ASCII case folded, trail bytes kept, the first 64 bytes,
+// the first match), against the index, over names that collide in case, in trail bytes and at the cut.
+TEST(ScriptSourceLabels, IndexFindsWhatAScanInFileOrderFinds) {
+  const std::vector<std::string> pieces = {"a", "A", "z", "Z", "_", "1", "\x83\x5A", "\x83\x7A", "\x82\xA0"};
+  std::mt19937 random(7);
+  auto name = [&](size_t parts) {
+    std::string out;
+    for (size_t i = 0; i < parts; ++i) out += pieces[random() % pieces.size()];
+    return out;
+  };
+  std::string script;
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) {
+    names.push_back(name(i % 100 == 0 ? 40 : 1 + random() % 4));  // some longer than 64 bytes
+    script += "[" + names.back() + "]\r\n<KW>\r\n";
+  }
+  ScriptSource source;
+  ASSERT_EQ(source.LoadFromMemory("main.txt", script), 1);
+  ASSERT_EQ(source.Labels().size(), names.size());
+  auto scan = [&](std::string_view wanted) -> int32_t {
+    wanted = wanted.substr(0, std::min<size_t>(wanted.size(), 64));
+    for (const LabelEntry& entry : source.Labels())
+      if (platform::SjisEqualNoCase(std::string_view(entry.name, strnlen(entry.name, 64)), wanted))
+        return entry.position;
+    return -1;
+  };
+  std::vector<std::string> queries = {"", std::string(1, '\x83'), "\x83\x5A\x83"};
+  for (const std::string& n : names) {
+    queries.push_back(n);
+    queries.push_back(platform::SjisUpper(n));
+    queries.push_back(n + "a");
+  }
+  for (int i = 0; i < 3000; ++i) queries.push_back(name(1 + random() % 5));
+  int found = 0;
+  for (const std::string& q : queries) {
+    ASSERT_EQ(source.FindLabel(q), scan(q)) << testing::PrintToString(q);
+    found += scan(q) >= 0;
+  }
+  EXPECT_GT(found, 6000);
+}
+
+TEST(ScriptSourceLabels, LookupsAllocateNothing) {
+  std::string script;
+  for (int i = 0; i < 1000; ++i) script += "[a_label_name_longer_than_sso_" + std::to_string(i) + "]\r\n";
+  ScriptSource source;
+  ASSERT_EQ(source.LoadFromMemory("main.txt", script), 1);
+  const std::string last = "A_LABEL_NAME_LONGER_THAN_SSO_999";
+  const std::string absent = "no_label_has_this_long_name_at_all";
+  long before = g_allocations;
+  int32_t position = source.FindLabel(last);
+  int32_t none = source.FindLabel(absent);
+  EXPECT_EQ(g_allocations - before, 0);
+  EXPECT_EQ(position, static_cast<int32_t>(script.size() - 2));
+  EXPECT_EQ(none, -1);
 }
 
 TEST(ScriptSourceLoading, ThroughTheScriptArchive) {

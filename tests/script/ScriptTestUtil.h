@@ -90,7 +90,7 @@ class DataFolder {
     Pack("sys.arc", {}, keys::kDefaultSystemKey);
     m_files.SetBaseDirectory(m_dir.path());
     m_files.SetKeys(std::string(keys::kDefaultArchiveKey), std::string(keys::kDefaultSystemKey));
-    m_files.OpenArchives();
+    EXPECT_TRUE(m_files.OpenArchives());
     CFileSystem::SetCurrent(&m_files);
   }
   ~DataFolder() { CFileSystem::SetCurrent(nullptr); }

@@ -1,4 +1,5 @@
 // nvx-arc: lists, extracts, builds and checks .arc archives, and scrambles .lib files.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -70,8 +71,19 @@ int Usage(const std::string& problem) {
   return kUsage;
 }
 
+// A path for the terminal, quoted, its control bytes shown as \xNN.
 std::string Quote(const fs::path& path) {
-  return "'" + path.string() + "'";
+  std::string out = "'";
+  for (unsigned char c : path.string()) {
+    if (c < 0x20 || c == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "'";
 }
 
 std::string Utf8Name(std::string_view sjisName) {
@@ -88,21 +100,53 @@ void HintKey(const CArchive& archive, int damaged) {
     Error("every entry is damaged: is the key right? (--key)");
 }
 
+// Length of the well-formed UTF-8 sequence at p (shortest form, no surrogates, at most U+10FFFF), or 0.
+size_t Utf8SequenceLength(const unsigned char* p, size_t left) {
+  unsigned char c = p[0];
+  size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+  if (length == 0 || length > left) return 0;
+  uint32_t code = length == 1 ? c : c & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (p[i] & 0x3F);
+  }
+  static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+// A JSON string of text that should be UTF-8: quotes, backslashes and control bytes escaped, and every
+// byte that is not part of a well-formed UTF-8 sequence (a path in another encoding, a damaged name)
+// written as U+FFFD, so the output is always valid JSON.
 std::string JsonString(std::string_view text) {
   std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = p[i];
+    size_t length = Utf8SequenceLength(p + i, text.size() - i);
+    if (length == 0) {
+      out += "\\ufffd";
+      ++i;
+    } else if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
+      ++i;
     } else if (c < 0x20) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\u%04x", c);
       out += buf;
+      ++i;
     } else {
-      out += static_cast<char>(c);
+      out.append(text.substr(i, length));
+      i += length;
     }
   }
   return out + "\"";
+}
+
+// The damage of the header or index as JSON: null or the reason.
+std::string JsonDamage(const CArchive& archive) {
+  return archive.Damage().empty() ? std::string("null") : JsonString(archive.Damage());
 }
 
 // A file name from the archive, as written on disk: UTF-8, never leaving the folder.
@@ -120,12 +164,17 @@ std::string KeyFor(const fs::path& archive, const Options& options) {
   return std::string(keys::kDefaultArchiveKey);
 }
 
+// False when the file cannot be opened at all. A damaged header or index (the archive then holds the whole
+// entries that are there, or none) is named here; the commands count it as a failure.
 bool OpenArchive(CArchive& archive, const std::string& path, const Options& options) {
   archive.SetShowMessages(false);
   archive.SetKey(KeyFor(path, options));
-  if (archive.Open(path)) return true;
-  Error(Quote(path) + ": " + archive.LastError());
-  return false;
+  if (!archive.Open(path)) {
+    Error(Quote(path) + ": " + archive.LastError());
+    return false;
+  }
+  if (!archive.Damage().empty()) Error(Quote(path) + ": " + archive.Damage());
+  return true;
 }
 
 // ---- list ----
@@ -133,12 +182,18 @@ bool OpenArchive(CArchive& archive, const std::string& path, const Options& opti
 int List(const Options& options) {
   if (options.positional.size() != 1) return Usage("list takes one archive");
   CArchive archive;
-  if (!OpenArchive(archive, options.positional[0], options)) return kFailed;
+  if (!OpenArchive(archive, options.positional[0], options)) {
+    if (options.json)
+      std::printf("{\"archive\": %s, \"error\": %s}\n", JsonString(options.positional[0]).c_str(),
+                  JsonString(archive.LastError()).c_str());
+    return kFailed;
+  }
   int damaged = 0;
   std::string out;
   if (options.json) {
     out = "{\"archive\": " + JsonString(options.positional[0]) +
-          ", \"compressed\": " + std::to_string(archive.CompressedFlag()) + ", \"entries\": [";
+          ", \"compressed\": " + std::to_string(archive.CompressedFlag()) + ", \"damage\": " + JsonDamage(archive) +
+          ", \"entries\": [";
   }
   for (const ArchiveRecord& e : archive.Entries()) {
     if (e.damage) {
@@ -161,7 +216,7 @@ int List(const Options& options) {
   std::fputs(out.c_str(), stdout);
   Info(std::to_string(archive.EntryCount()) + " entries" + (archive.IsCompressed() ? ", compressed" : ""));
   HintKey(archive, damaged);
-  return damaged ? kFailed : kOk;
+  return damaged || !archive.Damage().empty() ? kFailed : kOk;
 }
 
 // ---- verify ----
@@ -210,11 +265,13 @@ int Verify(const Options& options) {
     }
   }
   if (options.json)
-    std::printf("{\"archive\": %s, \"ok\": %s, \"entries\": %u, \"damaged\": %d, \"results\": [%s\n]}\n",
-                JsonString(path).c_str(), damaged ? "false" : "true", archive.EntryCount(), damaged, json.c_str());
+    std::printf(
+        "{\"archive\": %s, \"ok\": %s, \"damage\": %s, \"entries\": %u, \"damaged\": %d, \"results\": [%s\n]}\n",
+        JsonString(path).c_str(), damaged || !archive.Damage().empty() ? "false" : "true", JsonDamage(archive).c_str(),
+        archive.EntryCount(), damaged, json.c_str());
   Info(Quote(path) + ": " + std::to_string(archive.EntryCount()) + " entries, " + std::to_string(damaged) + " damaged");
   HintKey(archive, damaged);
-  return damaged ? kFailed : kOk;
+  return damaged || !archive.Damage().empty() ? kFailed : kOk;
 }
 
 // ---- extract ----
@@ -233,7 +290,7 @@ int Extract(const Options& options) {
   }
 
   std::vector<const ArchiveRecord*> chosen;
-  int failures = 0;
+  int failures = archive.Damage().empty() ? 0 : 1;
   bool whole = options.positional.size() == 1;
   if (whole) {
     for (const ArchiveRecord& e : archive.Entries()) chosen.push_back(&e);
@@ -308,7 +365,26 @@ struct PackInput {
   std::string sjisName;  // empty: from the file's name
 };
 
-bool CollectInputs(const std::vector<std::string>& args, std::vector<PackInput>& inputs) {
+// Whether `file`, found inside `folder` (both as the walk or the manifest gives them), is a link whose
+// final target lies outside the folder, or that leads nowhere.
+bool LinkLeavesFolder(const fs::path& file, const fs::path& folder) {
+  std::error_code ec;
+  if (!fs::is_symlink(file, ec)) return false;
+  fs::path target = fs::canonical(file, ec);
+  if (ec) return true;
+  fs::path root = fs::canonical(folder, ec);
+  if (ec) return true;
+  auto [rootEnd, targetEnd] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+  return rootEnd != root.end();
+}
+
+void SkipLink(const fs::path& file, const fs::path& folder) {
+  Error(Quote(file) + ": skipped, a link to a file outside " + Quote(folder));
+}
+
+// Files to pack, from files named on the command line and the folders walked. Links in a folder that
+// lead out of it are skipped (counted in `skipped`), so packing a folder never takes in other files.
+bool CollectInputs(const std::vector<std::string>& args, std::vector<PackInput>& inputs, int& skipped) {
   bool ok = true;
   for (const std::string& arg : args) {
     std::error_code ec;
@@ -323,7 +399,13 @@ bool CollectInputs(const std::vector<std::string>& args, std::vector<PackInput>&
           continue;
         }
         if (name == Manifest::kFileName) continue;
-        if (it->is_regular_file(ec)) found.push_back(it->path());
+        if (!it->is_regular_file(ec)) continue;
+        if (LinkLeavesFolder(it->path(), p)) {
+          SkipLink(it->path(), p);
+          ++skipped;
+          continue;
+        }
+        found.push_back(it->path());
       }
       if (ec) {
         Error(Quote(p) + ": " + ec.message());
@@ -345,6 +427,7 @@ int Pack(const Options& options) {
   if (options.positional.empty()) return Usage("pack takes an archive to write");
   const fs::path out = options.positional[0];
   std::vector<PackInput> inputs;
+  int skipped = 0;
   uint32_t flag = options.compress ? 1 : 0;
   if (options.manifest) {
     if (options.positional.size() != 1) return Usage("pack --manifest takes no other files");
@@ -366,11 +449,17 @@ int Pack(const Options& options) {
         Error(Quote(*options.manifest) + ": '" + e.file + "' is not a plain file name");
         return kFailed;
       }
-      inputs.push_back({base / e.file, e.sjisName});
+      fs::path file = (base.empty() ? fs::path(".") : base) / e.file;
+      if (LinkLeavesFolder(file, file.parent_path())) {
+        SkipLink(file, file.parent_path());
+        ++skipped;
+        continue;
+      }
+      inputs.push_back({file, e.sjisName});
     }
   } else {
     if (options.positional.size() < 2) return Usage("pack takes files or folders to pack");
-    if (!CollectInputs({options.positional.begin() + 1, options.positional.end()}, inputs)) return kFailed;
+    if (!CollectInputs({options.positional.begin() + 1, options.positional.end()}, inputs, skipped)) return kFailed;
   }
 
   std::vector<ArchiveSource> sources;
@@ -427,8 +516,9 @@ int Pack(const Options& options) {
     return kFailed;
   }
   Info("packed " + std::to_string(sources.size()) + " entries into " + Quote(out) + (flag ? " (compressed)" : "") +
-       ", " + std::to_string(archive.size()) + " bytes");
-  return kOk;
+       ", " + std::to_string(archive.size()) + " bytes" +
+       (skipped ? ", " + std::to_string(skipped) + " link(s) skipped" : ""));
+  return skipped ? kFailed : kOk;
 }
 
 // ---- scramble / descramble ----

@@ -96,7 +96,7 @@ class DataFolder {
     WriteFile("msg.arc", arc);
     ASSERT_TRUE(BuildArchive({}, 0, SystemKeySetting(), arc, &error)) << error;
     WriteFile("sys.arc", arc);
-    m_files.OpenArchives();
+    ASSERT_TRUE(m_files.OpenArchives());
   }
   const std::filesystem::path& path() const { return m_dir.path(); }
 
