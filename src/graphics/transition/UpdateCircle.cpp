@@ -9,10 +9,13 @@
 
 void CUpdateCircle::Start(const TransitionTarget& target, uint32_t duration, int shape, TransitionCaller caller) {
   m_shape = shape == kAngular ? kAngular : kRadial;
-  Begin(target, duration, std::move(caller));
-  const int w = ScreenWidth(), h = ScreenHeight();
+  // The tables are built on the first use, before the clock starts, so the build takes none of the
+  // transition's time.
+  const int w = target.destination ? target.destination->GetWidth() : 0;
+  const int h = target.destination ? target.destination->GetHeight() : 0;
   m_tables->BuildEffectTables(w, h);
   if (m_mask.size() != size_t(w) * size_t(h)) m_mask.assign(size_t(w) * size_t(h), 0);
+  Begin(target, duration, std::move(caller));
 }
 
 int CUpdateCircle::BaseAt(uint32_t elapsed) const {

@@ -14,8 +14,8 @@ void CUpdateWater::Start(const TransitionTarget& target, CDirectDrawSurface* wor
   m_work = work;
   // The step rules of the cross-fade on 3000 ms: a level every 11 ms.
   m_timing = StepTiming::For(kDuration, 256);
+  if (target.destination) m_tables->BuildWaterTables(target.destination->GetWidth(), target.destination->GetHeight());
   Begin(target, kDuration, std::move(caller));
-  m_tables->BuildWaterTables(ScreenWidth(), ScreenHeight());
 }
 
 int CUpdateWater::LevelAt(uint32_t elapsed) const {
