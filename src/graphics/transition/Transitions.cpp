@@ -104,6 +104,10 @@ bool CTransitions::IsRunning() const {
   return false;
 }
 
+void CTransitions::Stop() {
+  for (CUpdateTransition* task : All()) task->Stop();
+}
+
 bool CTransitions::LoadMask(const TransitionRequest& request, int width, int height) {
   CAlphaPlane loaded;
   const CAlphaPlane* source = request.mask;

@@ -92,6 +92,8 @@ class CTransitions {
   [[nodiscard]] TransitionStart Start(TransitionRequest request);
   // A transition has been started and has not ended.
   bool IsRunning() const;
+  // Ends the transition in progress at once: the new picture is copied and its callback runs.
+  void Stop();
   // The task the kind runs (kImageCross: without a direction).
   CUpdateTransition& Task(TransitionKind kind, int direction = -1);
 

@@ -62,8 +62,10 @@ class TransitionTest : public testing::Test {
     SetEngineClock(nullptr);
   }
 
-  // Old and new pictures painted differently, the destination black.
+  // Old and new pictures painted differently, the destination black. A transition still running on
+  // the pictures they replace is ended first.
   void MakeScreen(int format, int w, int h) {
+    runner->Stop();
     dst = MakeSurface(format, w, h);
     old = MakeSurface(format, w, h);
     neu = MakeSurface(format, w, h);
