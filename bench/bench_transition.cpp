@@ -1,7 +1,7 @@
 // One frame of every transition kind on 1024 x 768 pictures in 8888, SIMD and plain, against a memcpy
 // of the frame and against the primitive the kind is built on (CrossFadeBlt, MaskBlend), in the same
 // run; and the start-up cost of the effect tables. A frame is the average over whole transitions of
-// 1000 ms (Water: 3000) played on a virtual clock at 33 ms a frame, starts and last frames included.
+// 1000 ms (Water: 3000) played on a virtual clock at 33 ms a frame, the start and the last frame included.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -104,26 +104,29 @@ TransitionRequest RequestFor(TransitionKind kind, int direction) {
   return r;
 }
 
+// One iteration is one whole transition; the counter `frame` is the time of one of its frames.
 void Frame(benchmark::State& state, TransitionKind kind, int direction, bool simd) {
   Scope scope(simd);
   Env& e = E();
+  e.runner.Stop();
   const TransitionRequest request = RequestFor(kind, direction);
-  int64_t starts = 0;
+  int64_t frames = 0;
   for (auto _ : state) {
-    if (!e.runner.IsRunning()) {
-      if (e.runner.Start(request) != TransitionStart::kStarted) {
-        state.SkipWithError("not started");
-        break;
-      }
-      ++starts;
+    if (e.runner.Start(request) != TransitionStart::kStarted) {
+      state.SkipWithError("not started");
+      break;
     }
-    e.clock.Advance(33);
-    e.tasks.RunPass(0);
+    while (e.runner.IsRunning()) {
+      e.clock.Advance(33);
+      e.tasks.RunPass(0);
+      ++frames;
+    }
     benchmark::ClobberMemory();
   }
-  if (e.runner.IsRunning()) e.runner.Task(kind, direction).Stop();
   e.tasks.RunPass(0);
-  state.counters["frames_per_transition"] = starts ? double(state.iterations()) / double(starts) : 0.0;
+  state.counters["frame"] =
+      benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
 }
 
 struct KindBench {
@@ -152,7 +155,7 @@ const bool g_registered = [] {
       const std::string name = std::string("Transition/") + k.name + (simd ? "/simd" : "/plain");
       benchmark::RegisterBenchmark(name.c_str(), [k, simd](benchmark::State& s) {
         Frame(s, k.kind, k.direction, simd);
-      })->Unit(benchmark::kMicrosecond);
+      })->Unit(benchmark::kMillisecond);
     }
   }
   return true;

@@ -71,6 +71,12 @@ void CEffectTables::BuildWaterTables(int width, int height) {
           uint32_t(std::trunc(std::sqrt(dy * dy + dx * dx) / 2.0)) * 32u;
     }
   }
+  const int blocksX = (width + 1) / 2, blocksY = (height + 1) / 2;
+  m_ringSlots.assign(size_t(blocksX) * size_t(blocksY), 0);
+  for (int by = 0; by < blocksY; ++by)
+    for (int bx = 0; bx < blocksX; ++bx)
+      m_ringSlots[size_t(by) * size_t(blocksX) + size_t(bx)] =
+          uint8_t((m_rings[size_t(2 * by) * size_t(width) + size_t(2 * bx)] >> 5) & 31);
   m_ringWidth = width;
   m_ringHeight = height;
 }

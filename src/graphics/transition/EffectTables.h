@@ -35,6 +35,9 @@ class CEffectTables {
   const uint32_t* RingTable() const { return m_rings.data(); }
   int RingWidth() const { return m_ringWidth; }
   int RingHeight() const { return m_ringHeight; }
+  // G is a multiple of 32, so (G + phase) mod 1024 depends only on (G / 32) mod 32: that slot for the
+  // top-left pixel of every 2 x 2 block, (RingWidth() + 1) / 2 blocks a row.
+  const uint8_t* RingSlots() const { return m_ringSlots.data(); }
 
  private:
   int m_width = 0;
@@ -44,5 +47,6 @@ class CEffectTables {
   std::array<uint8_t, kWaveSteps> m_wave{};
   std::vector<int8_t> m_displacement;
   std::vector<uint32_t> m_rings;
+  std::vector<uint8_t> m_ringSlots;
   int m_ringWidth = 0, m_ringHeight = 0;
 };

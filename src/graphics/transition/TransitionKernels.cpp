@@ -69,6 +69,59 @@ void ThresholdRow(uint8_t* out, const uint8_t* mask, int n, int level) {
     if (mask[i] >= from) out[i] = 255;
 }
 
+int GroupSide(const uint8_t* mask, int n, int low, int high, bool sse2) {
+  if (n <= 0) return -1;
+  const bool lowPossible = low >= 0, highPossible = high <= 255;
+  if (low >= 255) return 0;
+  if (high <= 0) return 1;
+#if defined(__SSE2__)
+  if (sse2 && n == 16) {
+    const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask));
+    if (lowPossible) {
+      const __m128i l = _mm_set1_epi8(char(low));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(m, l), l)) == 0xFFFF) return 0;
+    }
+    if (highPossible) {
+      const __m128i h = _mm_set1_epi8(char(high));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(m, h), h)) == 0xFFFF) return 1;
+    }
+    return -1;
+  }
+#endif
+  (void)sse2;
+  uint8_t lo = 255, hi = 0;
+  for (int i = 0; i < n; ++i) lo = std::min(lo, mask[i]), hi = std::max(hi, mask[i]);
+  if (lowPossible && hi <= low) return 0;
+  if (highPossible && lo >= high) return 1;
+  return -1;
+}
+
+void WeightedMix8888(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* mask, int pixels,
+                     const uint16_t* wa, const uint16_t* wb, bool sse2) {
+  int i = 0;
+#if defined(__SSE2__)
+  if (sse2) {
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 2 <= pixels; i += 2) {
+      const uint16_t a0 = wa[mask[i]], a1 = wa[mask[i + 1]], b0 = wb[mask[i]], b1 = wb[mask[i + 1]];
+      const __m128i va =
+          _mm_set_epi16(short(a1), short(a1), short(a1), short(a1), short(a0), short(a0), short(a0), short(a0));
+      const __m128i vb =
+          _mm_set_epi16(short(b1), short(b1), short(b1), short(b1), short(b0), short(b0), short(b0), short(b0));
+      const __m128i pa = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i * 4)), zero);
+      const __m128i pb = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + i * 4)), zero);
+      const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(pa, va), _mm_mullo_epi16(pb, vb));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i * 4), _mm_packus_epi16(_mm_srli_epi16(sum, 8), zero));
+    }
+  }
+#endif
+  (void)sse2;
+  for (; i < pixels; ++i) {
+    const uint32_t x = wa[mask[i]], y = wb[mask[i]];
+    for (int k = 0; k < 4; ++k) out[i * 4 + k] = uint8_t((a[i * 4 + k] * x + b[i * 4 + k] * y) >> 8);
+  }
+}
+
 const uint8_t* MaskRow(const CAlphaPlane* mask, int y, int width, std::vector<uint8_t>& scratch) {
   const uint8_t* row = mask ? mask->Row(y) : nullptr;
   if (row && mask->Width() >= width) return row;

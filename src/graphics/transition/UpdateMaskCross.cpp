@@ -7,6 +7,7 @@
 
 #include "graphics/AlphaPlane.h"
 #include "graphics/DirectDrawSurface.h"
+#include "graphics/PixelSimd.h"
 #include "graphics/SurfaceAccess.h"
 #include "graphics/transition/TransitionKernels.h"
 
@@ -62,7 +63,7 @@ void MixPixel(uint8_t* d, const uint8_t* o, const uint8_t* n, uint32_t wo, uint3
 
 template <class F>
 void DrawRows(const View& dv, const View& ov, const View& nv, const CAlphaPlane* mask, int width, int height,
-              const MaskWeights& w) {
+              const MaskWeights& w, bool sse2) {
   constexpr int kGroup = 16;
   std::vector<uint8_t> scratch;
   for (int y = 0; y < height; ++y) {
@@ -72,19 +73,20 @@ void DrawRows(const View& dv, const View& ov, const View& nv, const CAlphaPlane*
     const uint8_t* n = nv.Row(y);
     for (int x0 = 0; x0 < width; x0 += kGroup) {
       const int count = std::min(kGroup, width - x0);
-      uint8_t lo = 255, hi = 0;
-      for (int i = 0; i < count; ++i) lo = std::min(lo, m[x0 + i]), hi = std::max(hi, m[x0 + i]);
-      const size_t at = size_t(x0) * F::kBytes, bytes = size_t(count) * F::kBytes;
+      const size_t at = size_t(x0) * F::kBytes;
       // A group wholly on one side of the soft band is one picture's bytes.
-      if (hi <= w.exactLow || lo >= w.exactHigh) {
-        const bool takesNew = w.newWeight[hi] == 256;
-        std::memcpy(d + at, (takesNew ? n : o) + at, bytes);
-        continue;
-      }
-      for (int i = 0; i < count; ++i) {
-        const size_t p = at + size_t(i) * F::kBytes;
-        const uint8_t v = m[x0 + i];
-        MixPixel<F>(d + p, o + p, n + p, w.oldWeight[v], w.newWeight[v]);
+      const int side = transition::kernels::GroupSide(m + x0, count, w.exactLow, w.exactHigh, sse2);
+      if (side >= 0) {
+        const bool takesNew = w.newWeight[m[x0]] == 256;
+        std::memcpy(d + at, (takesNew ? n : o) + at, size_t(count) * F::kBytes);
+      } else if constexpr (F::kBytes == 4) {
+        transition::kernels::WeightedMix8888(d + at, o + at, n + at, m + x0, count, w.oldWeight, w.newWeight, sse2);
+      } else {
+        for (int i = 0; i < count; ++i) {
+          const size_t p = at + size_t(i) * F::kBytes;
+          const uint8_t v = m[x0 + i];
+          MixPixel<F>(d + p, o + p, n + p, w.oldWeight[v], w.newWeight[v]);
+        }
       }
     }
   }
@@ -116,7 +118,7 @@ void CUpdateMaskCross::Draw(const TransitionTarget& target, const CAlphaPlane* m
   const int height = std::min({kHeight, d.view().height, o.view().height, n.view().height});
   if (width <= 0 || height <= 0) return;
   WithFormat(dst->GetPixelFormat(), 0, [&](auto fmt) {
-    DrawRows<decltype(fmt)>(d.view(), o.view(), n.view(), mask, width, height, weights);
+    DrawRows<decltype(fmt)>(d.view(), o.view(), n.view(), mask, width, height, weights, SimdEnabled() && UseSse2());
     return 0;
   });
 }

@@ -25,22 +25,41 @@ int CUpdateWater::LevelAt(uint32_t elapsed) const {
 namespace {
 
 // Each 2 x 2 block at even (x, y) is copied from the faded picture at column u: the ring map gives the
-// block its place on the wave, the wave its displacement at amplitude h.
+// block its place on the wave, the wave its displacement at amplitude h. The index (G + phase) mod 1024
+// takes one of 32 values (G is a multiple of 32), so the displacement of each is worked out per frame.
 template <int Bytes>
 void Ripple(const View& dv, const View& wv, const CEffectTables& tables, uint32_t phase, int amplitude) {
   const int width = std::min({dv.width, wv.width, tables.RingWidth()});
   const int height = std::min({dv.height, wv.height, tables.RingHeight()});
   if (width < 2) return;
-  const uint8_t* wave = tables.WaveTable();
-  const int8_t* shift = tables.DisplacementTable() + amplitude;
+  int shift[32];
+  for (uint32_t k = 0; k < 32; ++k)
+    shift[k] =
+        tables.DisplacementTable()[size_t(tables.WaveTable()[(k * 32 - phase) & 1023]) * 256 + size_t(amplitude)];
+  const size_t blocksPerRow = size_t(tables.RingWidth() + 1) / 2;
   for (int y = 0; y < height; y += 2) {
-    const uint32_t* rings = tables.RingTable() + size_t(y) * size_t(tables.RingWidth());
-    const int rows = std::min(2, height - y);
-    for (int x = 0; x < width; x += 2) {
-      const int u = std::clamp(x + shift[size_t(wave[(rings[x] - phase) & 1023]) * 256], 0, width - 2);
-      const size_t bytes = size_t(std::min(2, width - x)) * Bytes;
-      for (int j = 0; j < rows; ++j)
-        std::memcpy(dv.Row(y + j) + size_t(x) * Bytes, wv.Row(y + j) + size_t(u) * Bytes, bytes);
+    const uint8_t* slots = tables.RingSlots() + size_t(y / 2) * blocksPerRow;
+    uint8_t* d0 = dv.Row(y);
+    const uint8_t* w0 = wv.Row(y);
+    if (y + 1 < height) {
+      uint8_t* d1 = dv.Row(y + 1);
+      const uint8_t* w1 = wv.Row(y + 1);
+      int x = 0;
+      for (; x + 1 < width; x += 2) {
+        const int u = std::clamp(x + shift[slots[x / 2]], 0, width - 2);
+        std::memcpy(d0 + size_t(x) * Bytes, w0 + size_t(u) * Bytes, 2 * Bytes);
+        std::memcpy(d1 + size_t(x) * Bytes, w1 + size_t(u) * Bytes, 2 * Bytes);
+      }
+      if (x < width) {
+        const int u = std::clamp(x + shift[slots[x / 2]], 0, width - 2);
+        std::memcpy(d0 + size_t(x) * Bytes, w0 + size_t(u) * Bytes, Bytes);
+        std::memcpy(d1 + size_t(x) * Bytes, w1 + size_t(u) * Bytes, Bytes);
+      }
+    } else {
+      for (int x = 0; x < width; x += 2) {
+        const int u = std::clamp(x + shift[slots[x / 2]], 0, width - 2);
+        std::memcpy(d0 + size_t(x) * Bytes, w0 + size_t(u) * Bytes, size_t(std::min(2, width - x)) * Bytes);
+      }
     }
   }
 }
