@@ -189,20 +189,29 @@ void ReadMessageWindowRecord(const uint8_t* in, MessageWindowRecord& record) {
   Reader r(in);
   for (MessageCell& c : record.cells) {
     r.Text(c.ch, sizeof c.ch);
-    int32_t kind = r.Int();
-    c.kind = kind >= kCellWide && kind <= kCellIcon ? kind : kCellDroppedBreak;
-    c.size = ClampFontSize(r.Int());
-    c.x = Coordinate(r.Int());
-    c.y = Coordinate(r.Int());
+    c.kind = r.Int();
+    c.size = r.Int();
+    c.x = r.Int();
+    c.y = r.Int();
     c.red = r.Byte();
     c.green = r.Byte();
     c.blue = r.Byte();
     c.spare = r.Byte();
-    c.line = std::clamp(r.Int(), 0, MessageWindowRecord::kMaxLines - 1);
+    c.line = r.Int();
     c.icon = r.Int();
-    c.reveal = std::clamp(r.Int(), 0, 10);
+    c.reveal = r.Int();
   }
   record.cellCount = std::clamp(r.Int(), 0, MessageWindowRecord::kMaxCells);
+  // Cells past the count are rewritten before use; the ones in use are held to their ranges.
+  for (int i = 0; i < record.cellCount; ++i) {
+    MessageCell& c = record.cells[i];
+    if (c.kind < kCellWide || c.kind > kCellIcon) c.kind = kCellDroppedBreak;
+    c.size = ClampFontSize(c.size);
+    c.x = Coordinate(c.x);
+    c.y = Coordinate(c.y);
+    c.line = std::clamp(c.line, 0, MessageWindowRecord::kMaxLines - 1);
+    c.reveal = std::clamp(c.reveal, 0, 10);
+  }
   float column = r.Float();
   record.column = std::isfinite(column) ? std::clamp(column, 0.0f, 1000.0f) : 0.0f;
   for (int32_t& v : record.lineHeight) v = std::clamp(r.Int(), 0, 4096);
