@@ -87,30 +87,33 @@ struct GlyphRasterizer::Impl {
   }
 
   // The file and face index fontconfig has for exactly this family (its own fallbacks do not count).
+  // A configuration of our own, destroyed at once: the process-wide one would live until exit.
   bool FindFamily(const std::string& family, std::string& path, int& index) {
-    if (!FcInit()) return false;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return false;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
-    if (!match) return false;
     bool found = false;
-    FcChar8* name = nullptr;
-    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-      if (SameFamily(reinterpret_cast<const char*>(name), family)) found = true;
+    if (match) {
+      FcChar8* name = nullptr;
+      for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        if (SameFamily(reinterpret_cast<const char*>(name), family)) found = true;
+      FcChar8* fileName = nullptr;
+      if (found && FcPatternGetString(match, FC_FILE, 0, &fileName) == FcResultMatch) {
+        path = reinterpret_cast<const char*>(fileName);
+        int faceIndex = 0;
+        index = FcPatternGetInteger(match, FC_INDEX, 0, &faceIndex) == FcResultMatch ? faceIndex : 0;
+      } else {
+        found = false;
+      }
+      FcPatternDestroy(match);
     }
-    FcChar8* fileName = nullptr;
-    if (found && FcPatternGetString(match, FC_FILE, 0, &fileName) == FcResultMatch) {
-      path = reinterpret_cast<const char*>(fileName);
-      int faceIndex = 0;
-      index = FcPatternGetInteger(match, FC_INDEX, 0, &faceIndex) == FcResultMatch ? faceIndex : 0;
-    } else {
-      found = false;
-    }
-    FcPatternDestroy(match);
+    FcConfigDestroy(config);
     return found;
   }
 

@@ -2,6 +2,7 @@
 #include "script/message/GlyphPainter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "graphics/DirectDrawSurface.h"
@@ -103,6 +104,15 @@ bool PaintGlyph(CDirectDrawSurface& surface, int x, int y, const platform::Glyph
                }) != 0;
   surface.Unlock();
   return drawn;
+}
+
+void ClearToTransparentBlack(CDirectDrawSurface& surface) {
+  if (uint8_t* base = surface.HasPixelMemory() ? surface.Lock() : nullptr) {
+    size_t row = size_t(surface.GetWidth()) * size_t(pixel::BytesPerPixel(surface.GetPixelFormat()));
+    for (int y = 0; y < surface.GetHeight(); ++y) std::memset(base + ptrdiff_t(y) * surface.GetPitch(), 0, row);
+    surface.Unlock();
+  }
+  surface.GetAlphaPlane().Fill(0);
 }
 
 platform::Glyph TurnClockwise(const platform::Glyph& glyph, int size) {

@@ -13,6 +13,9 @@ class CDirectDrawSurface;
 bool PaintGlyph(CDirectDrawSurface& surface, int x, int y, const platform::Glyph& glyph, TextColour colour,
                 TextColour outline);
 
+// Every pixel black (all-zero bytes in every format) and every alpha 0.
+void ClearToTransparentBlack(CDirectDrawSurface& surface);
+
 // The glyph turned a quarter clockwise inside its em box of `size` pixels: half-width characters in
 // vertical text lie along the column.
 platform::Glyph TurnClockwise(const platform::Glyph& glyph, int size);

@@ -341,10 +341,7 @@ void MessageRenderer::DrawCharacter(CDirectDrawSurface& surface, int x, int y, c
 
 void MessageRenderer::RenderPage(const MessageWindowRecord& record, CDirectDrawSurface& surface, bool read, bool clear,
                                  PageView view) {
-  if (clear) {
-    surface.Fill(0, 0, 0);
-    surface.GetAlphaPlane().Fill(0);
-  }
+  if (clear) ClearToTransparentBlack(surface);
   Place(record, m_geometry, view, m_placement);
   const bool readStyle = read && ReadTextToldApart();
   const bool vertical = m_placement.vertical;
@@ -404,7 +401,6 @@ void MessageRenderer::DrawString(CDirectDrawSurface& surface, int x, int y, std:
 }
 
 void MessageRenderer::DrawSpeakerName(CDirectDrawSurface& nameSurface, std::string_view name) {
-  nameSurface.Fill(0, 0, 0);
-  nameSurface.GetAlphaPlane().Fill(0);
+  ClearToTransparentBlack(nameSurface);
   DrawString(nameSurface, 0, 0, name, kNameSize, m_colour);
 }
