@@ -1,4 +1,5 @@
-// The window record's bytes, initial settings, clearing, the speaker, damaged records, and WinNumber's text.
+// The window record's bytes, initial settings, clearing, the speaker, damaged records, WinNumber's text,
+// speaker lines and the text log's line.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,6 +9,7 @@
 #include "platform/Sjis.h"
 #include "script/message/MessageRenderer.h"
 #include "script/message/MessageWindowRecord.h"
+#include "script/message/SpeakerLine.h"
 #include "script/message/WinNumber.h"
 
 namespace {
@@ -175,4 +177,40 @@ TEST(WinNumberTest, DigitsAndCommas) {
   for (const Case& c : cases)
     EXPECT_EQ(FormatWinNumber(c.value, c.full, c.comma), sjis(c.text))
         << c.value << (c.full ? " Full" : "") << (c.comma ? " Comma" : "");
+}
+
+TEST(SpeakerLineTest, NameAndRestAndTheTextLogLine) {
+  struct Case {
+    std::u8string_view text;
+    bool speaker;
+    std::u8string_view name, rest;
+  };
+  const Case cases[] = {
+      {u8"【ユウ】\r\n「おはよう」", true, u8"ユウ", u8"「おはよう」"},
+      {u8"【ユウ】「やあ」", true, u8"ユウ", u8"「やあ」"},
+      {u8"【】\n", true, u8"", u8""},
+      {u8"【名前", false, u8"", u8""},
+      {u8"ただの文", false, u8"", u8""},
+  };
+  for (const Case& c : cases) {
+    std::string text = sjis(c.text);
+    std::string_view name, rest;
+    ASSERT_EQ(SplitSpeakerLine(text, name, rest), c.speaker) << platform::SjisToUtf8(text);
+    EXPECT_EQ(std::string(name), c.speaker ? sjis(c.name) : "");
+    EXPECT_EQ(std::string(rest), c.speaker ? sjis(c.rest) : "");
+  }
+  // The trail byte of "ー" (0x81 0x5B) must not end the name early; "】" is 0x81 0x7A.
+  std::string_view name, rest;
+  std::string tricky = sjis(u8"【ラーメン】x");
+  ASSERT_TRUE(SplitSpeakerLine(tricky, name, rest));
+  EXPECT_EQ(std::string(name), sjis(u8"ラーメン"));
+
+  MessageRenderer renderer;
+  MessageWindowRecord r;
+  renderer.AppendText(r, sjis(u8"今日は"));
+  renderer.AppendRuby(r, sjis(u8"星空"), sjis(u8"ほしぞら"));
+  renderer.AppendText(r, sjis(u8"。\r\nNice."));
+  EXPECT_EQ(TextLogLine(r), "今日は星空(ほしぞら)。 Nice.");
+  SetSpeaker(r, sjis(u8"ユウ"));
+  EXPECT_EQ(TextLogLine(r), "ユウ: 今日は星空(ほしぞら)。 Nice.");
 }
