@@ -199,10 +199,11 @@ void CMessageDisplay::DrawWindow(CDirectDrawSurface& target, int window, Message
   }
   if (!HasCells(record)) return;
 
-  // Hidden by the player, the text goes with the frames; a window hidden by the script keeps its text.
+  // Hidden by the player, the text goes with the frames, and it comes back with them; a window hidden by
+  // the script keeps its text.
   if (!state.windowHidden || fading) {
     renderer.Place(record, GeometryOf(window, s), PageView::kWindow, m_placement);
-    const int scale = state.windowHidden ? FadeLevel(s, true) : 255;
+    const int scale = fading && (state.windowHidden || !s.hidden) ? FadeLevel(s, state.windowHidden) : 255;
     CDirectDrawSurface& text = m_text[window];
     for (int i = 0; i < m_placement.cellCount; ++i) {
       MessageCell& c = record.cells[i];

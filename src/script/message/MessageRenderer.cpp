@@ -339,9 +339,10 @@ void MessageRenderer::DrawCharacter(CDirectDrawSurface& surface, int x, int y, c
     (void)PaintGlyph(surface, x, y, *glyph, colour, outline);
 }
 
-void MessageRenderer::RenderPage(const MessageWindowRecord& record, CDirectDrawSurface& surface, bool read, bool clear,
+void MessageRenderer::RenderPage(MessageWindowRecord& record, CDirectDrawSurface& surface, bool read, bool clear,
                                  PageView view) {
   if (clear) ClearToTransparentBlack(surface);
+  Layout(record);
   Place(record, m_geometry, view, m_placement);
   const bool readStyle = read && ReadTextToldApart();
   const bool vertical = m_placement.vertical;

@@ -113,10 +113,10 @@ class MessageRenderer {
 
   // Positions of the page in its window for a geometry.
   void Place(const MessageWindowRecord& record, const PageGeometry& geometry, PageView view, PagePlacement& placement);
-  // Draws every cell and its ruby into the surface at its place for the current geometry, after
-  // clearing the surface to transparent black when `clear`. With `read` and the option on, text is in
-  // the read-text style.
-  void RenderPage(const MessageWindowRecord& record, CDirectDrawSurface& surface, bool read, bool clear,
+  // Lays the page out again (a restored record's positions are not trusted) and draws every cell and its
+  // ruby into the surface at its place for the current geometry, after clearing the surface to
+  // transparent black when `clear`. With `read` and the option on, text is in the read-text style.
+  void RenderPage(MessageWindowRecord& record, CDirectDrawSurface& surface, bool read, bool clear,
                   PageView view = PageView::kWindow);
   // Every cell's reveal step becomes 10; true when this revealed anything.
   static bool RevealAll(MessageWindowRecord& record);

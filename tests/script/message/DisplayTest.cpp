@@ -167,8 +167,19 @@ TEST(DisplayTest, TextIsCopiedAtItsRevealStep) {
   EXPECT_GT(fading[2], 0);
   EXPECT_EQ(fading[3], 0);
   EXPECT_EQ(fading[4], 0);
+  // Shown again, it fades in with its window.
   EXPECT_FALSE(ToggleWindowHidden(hidden, std::span<MessageWindowRecord>(scene.windows)));
   EXPECT_EQ(hidden, 0);
+  state.windowHidden = false;
+  std::vector<int> back;
+  for (int f = 0; f < 5; ++f) {
+    scene.target.Fill(0, 0, 0);
+    scene.Frame(state);
+    back.push_back(int(PixelAt(scene.target, x, y) >> 16));
+  }
+  EXPECT_LT(back[0], back[1]);
+  EXPECT_LT(back[2], 255);
+  EXPECT_EQ(back[3], 255);
 }
 
 TEST(DisplayTest, WindowFrameFromWinBmp) {
