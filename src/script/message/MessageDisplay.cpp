@@ -155,6 +155,12 @@ PageGeometry CMessageDisplay::GeometryOf(int window, const WindowSettings& setti
   return MessageRenderer::GeometryOf(settings, has ? frame.GetWidth() : 0, has ? frame.GetHeight() : 0);
 }
 
+void CMessageDisplay::ApplyWindowSettings(MessageRenderer& renderer, int window, const WindowSettings& settings) {
+  CDirectDrawSurface& frame = Frame(window);
+  bool has = frame.HasPixelMemory();
+  renderer.ApplyWindowSettings(settings, has ? frame.GetWidth() : 0, has ? frame.GetHeight() : 0);
+}
+
 // ---- Each frame ----
 
 void CMessageDisplay::DrawWindows(CDirectDrawSurface& target, std::span<MessageWindowRecord, kWindowCount> windows,

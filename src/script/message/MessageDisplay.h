@@ -88,6 +88,8 @@ class CMessageDisplay {
   CDirectDrawSurface& ClickWaitIcon() { return m_icon; }
   // The page geometry of a window with its frame, as the text surface was rendered with it.
   PageGeometry GeometryOf(int window, const WindowSettings& settings);
+  // The renderer takes the window's settings with the size of the window's frame picture.
+  void ApplyWindowSettings(MessageRenderer& renderer, int window, const WindowSettings& settings);
 
   // Windows 2, 1, 0 (so that window 0 is on top): fade, frame, the text copied cell by cell from the text
   // surface at each cell's reveal step, then the reveal at the text speed; for window 0 the name plate and

@@ -135,7 +135,7 @@ TEST(DisplayTest, TextIsCopiedAtItsRevealStep) {
   w.windowX = 100;
   w.windowY = 500;
   scene.renderer.AppendIcon(w, "red");
-  scene.renderer.ApplyWindowSettings(w.settings, 0, 0);
+  scene.display.ApplyWindowSettings(scene.renderer, 0, w.settings);
   scene.renderer.RenderPage(w, scene.display.TextSurface(0), false, true);
   // The icon is at (0, 16 + 3) in the window.
   const int x = 100 + 10, y = 500 + 19 + 10;
