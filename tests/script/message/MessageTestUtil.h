@@ -91,7 +91,7 @@ class DataFolder {
     WriteFile("msg.arc", arc);
     ASSERT_TRUE(BuildArchive({}, 0, SystemKeySetting(), arc, &error)) << error;
     WriteFile("sys.arc", arc);
-    m_files.OpenArchives();
+    ASSERT_TRUE(m_files.OpenArchives());
   }
   // True when some log line holds `text` (UTF-8).
   bool Logged(const std::string& text) const {
