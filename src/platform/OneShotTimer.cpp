@@ -43,6 +43,11 @@ void OneShotTimer::Cancel(uint32_t id) {
   if (m_running && m_runner != std::this_thread::get_id()) m_changed.wait(lock, [this] { return m_running == 0; });
 }
 
+void OneShotTimer::Kill(uint32_t id) {
+  std::lock_guard guard(m_lock);
+  m_pending.erase(id);
+}
+
 size_t OneShotTimer::PendingCount() {
   std::lock_guard guard(m_lock);
   return m_pending.size();

@@ -29,6 +29,8 @@ class OneShotTimer {
   // thread, waits until it has returned, so that whatever it uses may then be destroyed; from inside a
   // callback it only cancels.
   void Cancel(uint32_t id);
+  // Cancels a pending timer without waiting: for callers that hold a lock a running callback may need.
+  void Kill(uint32_t id);
   // Virtual clock: runs, in deadline order, every callback due at the clock's present time; the number run.
   // Does nothing when the timer has its own thread.
   int RunDue();

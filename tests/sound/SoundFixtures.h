@@ -121,7 +121,6 @@ inline Bytes ImaAdpcmWave(const std::vector<int16_t>& pcm, uint16_t channels, ui
   decoded->clear();
   int index[2] = {0, 0};
   for (size_t start = 0; start < frames; start += spb) {
-    size_t n = std::min(spb, frames - start);
     Bytes block(blockAlign, 0);
     int pred[2];
     std::vector<int16_t> out(spb * channels, 0);
@@ -155,7 +154,8 @@ inline Bytes ImaAdpcmWave(const std::vector<int16_t>& pcm, uint16_t channels, ui
       }
     }
     data.insert(data.end(), block.begin(), block.end());
-    decoded->insert(decoded->end(), out.begin(), out.begin() + n * channels);
+    // The last block is whole too: a decoder gives its padding back.
+    decoded->insert(decoded->end(), out.begin(), out.end());
   }
   WaveSpec s;
   s.tag = 0x11;
@@ -177,7 +177,6 @@ inline Bytes MsAdpcmWave(const std::vector<int16_t>& pcm, uint16_t channels, uin
   Bytes data;
   decoded->clear();
   for (size_t start = 0; start < frames; start += spb) {
-    size_t n = std::min(spb, frames - start);
     Bytes block(blockAlign, 0);
     std::vector<int16_t> out(spb * channels, 0);
     int delta[2], s1[2], s2[2];
@@ -211,7 +210,7 @@ inline Bytes MsAdpcmWave(const std::vector<int16_t>& pcm, uint16_t channels, uin
       }
     }
     data.insert(data.end(), block.begin(), block.end());
-    decoded->insert(decoded->end(), out.begin(), out.begin() + n * channels);
+    decoded->insert(decoded->end(), out.begin(), out.end());
   }
   WaveSpec s;
   s.tag = 2;

@@ -105,8 +105,6 @@ TEST(AdpcmTest, EncodedTonesDecodeToTheEncodersReconstruction) {
       CAcm acm;
       ASSERT_EQ(acm.OpenFormat(image.format, image.data, image.dataBytes), 0);
       std::vector<int16_t> pcm = ConvertWhole(acm);
-      ASSERT_GE(pcm.size(), expected->size());
-      pcm.resize(expected->size());
       EXPECT_EQ(pcm, *expected) << "tag " << image.format.formatTag << " channels " << channels;
       // And near the tone it encodes.
       double error = 0;
