@@ -19,6 +19,7 @@ CNVXApp::CNVXApp(platform::Backend& backend, platform::Clock& clock) : m_backend
   CTask::SetContext(&m_tasks, &m_window.Hooks());
   m_draw.BindDisplayOptions(&m_windowSizeMode, &m_filter);
   m_mouse.SetDraw(&m_draw);
+  SetSoundManager(&m_sound);
 }
 
 CNVXApp::~CNVXApp() {
@@ -83,6 +84,8 @@ int CNVXApp::PumpMessage() {
 }
 
 void CNVXApp::RunFrame() {
+  // On the virtual clock the stream refills due by now run here.
+  m_sound.RunDueTimers();
   m_tasks.BeginFrame();
   m_tasks.RunPass(0);
   m_tasks.RunPass(1);
@@ -110,6 +113,8 @@ int CNVXApp::Init(int width, int height, int placement, int fullScreen, int size
   if (!m_draw.Init(&m_window, width, height, fullScreen, placement, 0, wideAllowed)) return 0;
   DebugLog().Printf("CDraw Initalized");
   Hooks().AddHook(&m_draw.BackBuffer());
+  if (m_sound.Init(m_audioDevice) != 0) DebugLog().Printf("CSoundManager: no sound");
+  Hooks().AddHook(&m_sound);
   Hooks().AddHook(&m_mouse);
   int clientWidth = 0, clientHeight = 0;
   GetWindowClientSize(clientWidth, clientHeight);

@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "platform/Backend.h"
+#include "sound/SoundManager.h"
 
 class CNVXApp : public CNamedObject {
  public:
@@ -53,6 +54,9 @@ class CNVXApp : public CNamedObject {
   platform::MessageQueue& Queue() { return m_queue; }
   platform::Backend& Backend() { return m_backend; }
   platform::Clock& Clock() { return m_clock; }
+  CSoundManager& Sound() { return m_sound; }
+  // The sound output Init gives the sound manager (none: the game runs silent); it must outlive the application.
+  void SetAudioDevice(platform::AudioDevice* device) { m_audioDevice = device; }
   uint32_t Now() const { return m_clock.Now(); }
 
   // Frames run by the frame loop so far (one per pass pair).
@@ -71,6 +75,8 @@ class CNVXApp : public CNamedObject {
   int m_logicalWidth = 1024;
   int m_logicalHeight = 768;
   CTaskManager m_tasks;
+  CSoundManager m_sound;
+  platform::AudioDevice* m_audioDevice = nullptr;
   CNVXWindow m_window;
   int m_windowSizeMode = 0;
   int m_filter = 0;
