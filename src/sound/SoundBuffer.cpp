@@ -1,6 +1,7 @@
 // CSoundBuffer: creation, play state, the refill chain and the lost-buffer check.
 #include "sound/SoundBuffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +16,8 @@ using platform::AudioResult;
 using platform::LockedRegion;
 
 namespace {
+
+constexpr uint64_t kMaxOggExpansion = 2048;
 
 void Log(const char8_t* text) {
   DebugLog().Write(sjis(text).c_str());
@@ -120,7 +123,9 @@ int CSoundBuffer::CreateStaticSoundBuffer(platform::AudioDevice* device, const u
         Log(u8"CSoundBuffer::CreateStaticSoundBuffer : Waveファイルでない");
         return mp3Result;
       }
-      length = ogg.GetTotalLength();
+      // The length comes from the last page's granule position, which a damaged file may set to anything:
+      // no more than kMaxOggExpansion bytes of PCM per byte of file are believed.
+      length = std::min<uint64_t>(ogg.GetTotalLength(), uint64_t(size) * kMaxOggExpansion);
       format = *ogg.GetFormat();
       // A length the device cannot hold (a damaged last page may claim any) is a refused buffer.
       if (length > kMaxSoundBytes) {
