@@ -15,7 +15,7 @@ constexpr uint64_t kOne = uint64_t(1) << 32;
 template <int Bits>
 inline int32_t SampleAt(const uint8_t* data, uint32_t index) {
   if constexpr (Bits == 8) {
-    return (int32_t(data[index]) - 128) << 8;
+    return (int32_t(data[index]) - 128) * 256;
   } else {
     return int16_t(uint16_t(data[index * 2]) | uint16_t(data[index * 2 + 1]) << 8);
   }

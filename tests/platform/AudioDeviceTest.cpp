@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "TestSupport.h"
+#include "platform/AtomicFile.h"
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
 #include "platform/OneShotTimer.h"
@@ -78,6 +80,27 @@ TEST(AudioDeviceTest, DeviceRateStereoPassesThroughSampleExactly) {
   uint32_t status = 1;
   ASSERT_EQ(buffer->GetStatus(status), AudioResult::kOk);
   EXPECT_EQ(status, 0u);  // stopped at its end
+}
+
+TEST(AudioDeviceTest, TheRecordingIsWrittenAsAWaveFile) {
+  testsupport::TempDir dir;
+  VirtualClock clock;
+  HeadlessAudioDevice device(clock, true);
+  std::vector<int16_t> pcm = {100, -100, 200, -200, 300, -300};
+  auto buffer = MakeBuffer(device, {2, 44100, 16}, pcm.data(), 12);
+  ASSERT_EQ(buffer->Play(false), AudioResult::kOk);
+  clock.Advance(10);
+  ASSERT_TRUE(device.WriteWav(dir / "out.wav"));
+  std::string file;
+  ASSERT_TRUE(platform::ReadWholeFile(dir / "out.wav", file));
+  ASSERT_EQ(file.size(), 44u + 441 * 4);
+  EXPECT_EQ(file.substr(0, 4), "RIFF");
+  EXPECT_EQ(file.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(file.substr(36, 4), "data");
+  int16_t first[6];
+  std::memcpy(first, file.data() + 44, 12);
+  EXPECT_EQ(std::vector<int16_t>(first, first + 6), pcm);
+  EXPECT_FALSE(device.WriteWav(dir / "missing" / "out.wav"));
 }
 
 TEST(AudioDeviceTest, VolumePanAndFormatsFollowTheLaw) {
