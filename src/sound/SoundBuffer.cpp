@@ -167,7 +167,6 @@ int CSoundBuffer::CreateStreamSoundBuffer(platform::AudioDevice* device, const u
   platform::WAVEFORMATEX format;
   if (m_ogg.OpenStream(image, size) == 0) {
     format = *m_ogg.GetFormat();
-    m_ogg.SetLoopPosition(m_loopPosition);
   } else if (m_Mp3.OpenStream(image, size) == 0) {
     format = m_Mp3.GetDestinationFormat();
   } else {

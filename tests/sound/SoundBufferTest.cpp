@@ -196,6 +196,24 @@ TEST(SoundBufferTest, AShortStreamStopsOnTheThirdRefillThatMeetsTheEnd) {
   EXPECT_TRUE(std::equal(pcm.begin(), pcm.begin() + 10000, out.begin() + sound));
 }
 
+TEST(SoundBufferTest, AStreamWithALoopPositionRepeatsItsSectionWithoutAGap) {
+  Rig rig;
+  Bytes ogg = OggVorbis(Tone(44100, 2, 66150), 2, 44100);  // 1.5 s
+  std::vector<int16_t> pcm = DecodeOggWhole(ogg);
+  CSoundBuffer buffer;
+  ASSERT_EQ(rig.Load(buffer, ogg, kSoundStream), 0);
+  ASSERT_EQ(buffer.Play(0), kPlayStarted);
+  buffer.SetLoopPosition(500);
+  rig.RunFor(5000);
+  EXPECT_EQ(buffer.IsPlaying(), 1);
+  std::vector<int16_t> expected(pcm);
+  while (expected.size() < 44100 * 2 * 5) expected.insert(expected.end(), pcm.begin() + 22050 * 2, pcm.end());
+  auto out = rig.device.Recording();
+  size_t n = std::min(out.size(), expected.size());
+  size_t at = std::mismatch(out.begin(), out.begin() + n, expected.begin()).first - out.begin();
+  EXPECT_EQ(at, n) << "differs at frame " << at / 2;
+}
+
 TEST(SoundBufferTest, PlayPauseAndThePlayTime) {
   Rig rig;
   Bytes wave = PcmWave(Tone(44100, 2, 44100 * 2), 2, 44100);
