@@ -30,6 +30,8 @@ class Mpg123Decoder {
   mpg123_handle_struct* m_handle = nullptr;
   uint32_t m_rate = 0;
   uint16_t m_channels = 0;
+  // The stream's rate is not the one declared: nothing more comes out until Reset.
+  bool m_wrongRate = false;
 };
 
 }  // namespace platform

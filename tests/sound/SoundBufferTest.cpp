@@ -65,6 +65,9 @@ TEST(SoundBufferTest, CreationCodesAndTheirLogLines) {
   Bytes random(3000);
   for (size_t i = 0; i < random.size(); ++i) random[i] = uint8_t(i * 37 + 11);
   random[0] = 0x12;
+  // MP3 in WAVE whose frames are at another rate than the header says.
+  Bytes wrongRate = Wave({0x55, 1, 8000, 8000, 1, 0, {1, 0, 2, 0, 0, 0, 208, 0, 1, 0, 0x71, 5}},
+                         Mp3(Tone(44100, 1, 4000), 1, 44100, 64));
   Bytes empty;
   struct Case {
     const char* name;
@@ -78,6 +81,7 @@ TEST(SoundBufferTest, CreationCodesAndTheirLogLines) {
       {"no data", &noData, kSoundStatic, 5, u8"CSoundBuffer::CreateStaticSoundBuffer : データチャンクなさげ"},
       {"wma", &wma, kSoundStatic, 6, u8"CSoundBuffer::非対応のWAVE FORMAT"},
       {"no channels", &zeroChannels, kSoundStatic, 6, u8"CSoundBuffer::非対応のWAVE FORMAT"},
+      {"mp3 in wave at the wrong rate", &wrongRate, kSoundStatic, 9, u8"CSoundBuffer::Acmでの変換に失敗"},
       {"random bytes", &random, kSoundStatic, 7, u8"CSoundBuffer::CreateStaticSoundBuffer : Waveファイルでない"},
       {"random stream", &random, kSoundStream, 1, u8"CSoundBuffer::CreateStreamSoundBuffer m_Mp3.Open error\n"},
       {"short wave stream", &pcm, kSoundStream, 1, u8"CSoundBuffer::CreateStreamSoundBuffer m_Mp3.Open error\n"},
