@@ -13,3 +13,10 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswsc
 pkg_check_modules(PIXMAN IMPORTED_TARGET pixman-1)
 find_package(GTest REQUIRED)
 find_package(benchmark QUIET)
+# Encoders for the sound fixtures of the tests and benchmarks (Ogg Vorbis, MP3).
+pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+find_library(MP3LAME_LIBRARY mp3lame REQUIRED)
+find_path(MP3LAME_INCLUDE_DIR lame/lame.h REQUIRED)
+add_library(Mp3Lame::Mp3Lame UNKNOWN IMPORTED)
+set_target_properties(Mp3Lame::Mp3Lame PROPERTIES IMPORTED_LOCATION ${MP3LAME_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${MP3LAME_INCLUDE_DIR})

@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config make python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev libharfbuzz-dev fonts-ipafont-gothic
-  libpng-dev zlib1g-dev libogg-dev libvorbis-dev libmpg123-dev
+  libpng-dev zlib1g-dev libogg-dev libvorbis-dev libmpg123-dev libmp3lame-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libpixman-1-dev xvfb xauth
 )

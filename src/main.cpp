@@ -20,8 +20,10 @@
 #include "platform/OpenUrl.h"
 #include "platform/PngWriter.h"
 #include "platform/Sjis.h"
+#include "platform/headless/HeadlessAudioDevice.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/InputScript.h"
+#include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlBackend.h"
 #include "resource/Keys.h"
 
@@ -61,6 +63,7 @@ const OptionInfo kOptions[] = {
      "F with --headless: the display's pixel format, 555|565|888|8888 (0 stops)"},
     {"seed", "random_seed", true, "N       seed of the game's random numbers"},
     {"title", "title", true, "TEXT    the product title shown in the title bar"},
+    {"audio-out", "audio_out", true, "FILE.wav mix the game's sound on the clock into FILE.wav (written at exit)"},
 };
 
 // Text from files and the command line, safe to print on the terminal.
@@ -350,10 +353,20 @@ int main(int argc, char** argv) {
   // Without a display and without a limit, play a few seconds and report.
   if (fellBack && frames == 0) frames = 150;
 
+  // Sound: SDL's output with a window, else (or with --audio-out) the headless device on the clock.
+  auto audioOut = settings.Get("audio_out");
+  std::string audioError;
+  std::unique_ptr<platform::AudioDevice> audio =
+      (sdl && !audioOut) ? platform::CreateSdlAudioDevice(&audioError) : nullptr;
+  if (sdl && !audioOut && !audio)
+    std::fprintf(stderr, "nvx: no sound output (%s): running silent\n", audioError.c_str());
+  if (!sdl || audioOut) audio = std::make_unique<platform::HeadlessAudioDevice>(clock, audioOut.has_value());
+
   int status = 0;
   std::vector<std::string> errorLines;
   {
     CGameApp app(backend, clock, paths);
+    app.SetAudioDevice(audio.get());
     app.SetFrameLimit(frames);
     headlessBackend.inputSource = [&](platform::MessageQueue& queue) { input.PostDue(app.FrameCount() + 1, queue); };
     if (headless) {
@@ -379,6 +392,10 @@ int main(int argc, char** argv) {
     }
   }
   if (status == 0 && dumpFailures) status = 1;
+  if (audioOut && !static_cast<platform::HeadlessAudioDevice&>(*audio).WriteWav(*audioOut, &audioError)) {
+    std::fprintf(stderr, "nvx: %s\n", audioError.c_str());
+    if (status == 0) status = 1;
+  }
   // A message box in a headless run (a missing key table, say) is as much a fault as a log line.
   if (status == 0 && settings.GetBool("strict") && (!errorLines.empty() || !headlessBackend.shownBoxes.empty()))
     return 3;

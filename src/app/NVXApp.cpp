@@ -19,6 +19,7 @@ CNVXApp::CNVXApp(platform::Backend& backend, platform::Clock& clock) : m_backend
   CTask::SetContext(&m_tasks, &m_window.Hooks());
   m_draw.BindDisplayOptions(&m_windowSizeMode, &m_filter);
   m_mouse.SetDraw(&m_draw);
+  SetSoundManager(&m_sound);
 }
 
 CNVXApp::~CNVXApp() {
@@ -83,6 +84,8 @@ bool CNVXApp::PumpMessage() {
 }
 
 void CNVXApp::RunFrame() {
+  // On the virtual clock the stream refills due by now run here.
+  m_sound.RunDueTimers();
   m_tasks.BeginFrame();
   m_tasks.RunPass(0);
   m_tasks.RunPass(1);
@@ -112,6 +115,8 @@ bool CNVXApp::Init(const AppInitParams& params) {
     return false;
   DebugLog().Printf("CDraw Initalized");
   Hooks().AddHook(&m_draw.BackBuffer());
+  if (m_sound.Init(m_audioDevice) != 0) DebugLog().Printf("CSoundManager: no sound");
+  Hooks().AddHook(&m_sound);
   Hooks().AddHook(&m_mouse);
   int clientWidth = 0, clientHeight = 0;
   GetWindowClientSize(clientWidth, clientHeight);

@@ -13,6 +13,7 @@
 #include "platform/Backend.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
+#include "sound/SoundManager.h"
 
 // What Init makes: the logical picture, where the back buffer lives, the first display mode and the wide
 // full-screen size.
@@ -68,6 +69,9 @@ class CNVXApp : public CNamedObject {
   platform::MessageQueue& Queue() { return m_queue; }
   platform::Backend& Backend() { return m_backend; }
   platform::Clock& Clock() { return m_clock; }
+  CSoundManager& Sound() { return m_sound; }
+  // The sound output Init gives the sound manager (none: the game runs silent); it must outlive the application.
+  void SetAudioDevice(platform::AudioDevice* device) { m_audioDevice = device; }
   uint32_t Now() const { return m_clock.Now(); }
 
   // Frames run by the frame loop so far (one per pass pair).
@@ -86,6 +90,8 @@ class CNVXApp : public CNamedObject {
   int m_logicalWidth = 1024;
   int m_logicalHeight = 768;
   CTaskManager m_tasks;
+  CSoundManager m_sound;
+  platform::AudioDevice* m_audioDevice = nullptr;
   CNVXWindow m_window;
   int m_windowSizeMode = 0;
   int m_filter = 0;
