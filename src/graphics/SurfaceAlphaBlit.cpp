@@ -86,73 +86,62 @@ void MixFieldRow(uint8_t* d, const uint8_t* s, int n, bool simd, std::vector<uin
 }  // namespace
 
 int CDirectDrawSurface::InnerAlphaBlt(int dx, int dy, int w, int h, CDirectDrawSurface* src, int sx, int sy) {
-  if (!BlitPair(this, src) || !AlphaCovers(src)) return 3;
+  return AlphaBlit(dx, dy, w, h, src, sx, sy, false);
+}
+
+int CDirectDrawSurface::AlphaBlit(int dx, int dy, int w, int h, CDirectDrawSurface* src, int sx, int sy, bool dirty) {
+  DrawRules rules;
+  rules.sourceAlpha = true;
+  rules.dirty = dirty;
+  rules.unknownFormat = [] { LogUnknownFormat(SimdEnabled(), false); };
   const bool simd = SimdEnabled();
-  if (!IsKnownFormat(m_formatCode)) {
-    LogUnknownFormat(simd, false);
-    return 1;
-  }
-  LockedBlit b(this, dx, dy, w, h, src, sx, sy);
-  if (!b.Ok()) return 1;
-  const Clip2& c = b.clip();
-  const CAlphaPlane& alpha = src->GetAlphaPlane();
+  const CAlphaPlane* alpha = src ? &src->GetAlphaPlane() : nullptr;
   std::vector<uint8_t> scratch;
-  std::vector<uint16_t> fieldWeights(size_t(c.w));
-  return WithFormat(m_formatCode, 1, [&](auto fmt) {
+  std::vector<uint16_t> fieldWeights;
+  return BlitRows(this, dx, dy, w, h, src, sx, sy, rules, [&](auto fmt, const BlitRow& r) {
     using F = decltype(fmt);
-    for (int j = 0; j < c.h; ++j) {
-      uint8_t* dr = b.DstRow(j, F::kBytes);
-      const uint8_t* sr = b.SrcRow(j, F::kBytes);
-      const uint8_t* ar = alpha.Row(c.sy + j) + c.sx;
-      if constexpr (F::kFields) {
-        MixFieldRow<F>(dr, sr, c.w, simd, fieldWeights, [ar](int i) { return Expand(ar[i]); });
-      } else if constexpr (F::kCode == kFormatDib) {
-        // Both variants: floor(((s - d) * a + 255 * d + 255) / 256), exact at 0 and 255.
-        for (int i = 0; i < c.w; ++i) {
-          const int a = ar[i];
-          for (int k = 0; k < 3; ++k) {
-            const int sb = sr[i * 3 + k], db = dr[i * 3 + k];
-            dr[i * 3 + k] = uint8_t(((sb - db) * a + 255 * db + 255) >> 8);
-          }
+    const uint8_t* ar = alpha->Row(r.sy) + r.sx;
+    if constexpr (F::kFields) {
+      fieldWeights.resize(size_t(r.n));
+      MixFieldRow<F>(r.dst, r.src, r.n, simd, fieldWeights, [ar](int i) { return Expand(ar[i]); });
+    } else if constexpr (F::kCode == kFormatDib) {
+      // Both variants: floor(((s - d) * a + 255 * d + 255) / 256), exact at 0 and 255.
+      for (int i = 0; i < r.n; ++i) {
+        const int a = ar[i];
+        for (int k = 0; k < 3; ++k) {
+          const int sb = r.src[i * 3 + k], db = r.dst[i * 3 + k];
+          r.dst[i * 3 + k] = uint8_t(((sb - db) * a + 255 * db + 255) >> 8);
         }
-      } else {
-        BlendByteRow<F>(dr, sr, ar, c.w, simd, scratch);
       }
+    } else {
+      BlendByteRow<F>(r.dst, r.src, ar, r.n, simd, scratch);
     }
-    return 0;
   });
 }
 
 int CDirectDrawSurface::BitBltAlpha(int dx, int dy, int w, int h, CDirectDrawSurface* src, int sx, int sy,
                                     int opacity) {
   if (src == this) return 4;
-  if (!BlitPair(this, src) || !AlphaCovers(src)) return 3;
+  DrawRules rules;
+  rules.sourceAlpha = true;
+  rules.dibRefused = true;
+  rules.unknownFormat = [] { LogUnknownFormat(SimdEnabled(), true); };
   const bool simd = SimdEnabled();
-  if (m_formatCode == kFormatDib || !IsKnownFormat(m_formatCode)) {
-    LogUnknownFormat(simd, true);
-    return 1;
-  }
-  LockedBlit b(this, dx, dy, w, h, src, sx, sy);
-  if (!b.Ok()) return 1;
-  const Clip2& c = b.clip();
-  const CAlphaPlane& alpha = src->GetAlphaPlane();
+  const CAlphaPlane* alpha = src ? &src->GetAlphaPlane() : nullptr;
   const uint32_t bp = Expand(uint32_t(Clamp255(opacity)));
-  std::vector<uint8_t> weights(size_t(c.w)), scratch;
-  std::vector<uint16_t> fieldWeights(size_t(c.w));
-  return WithFormat(m_formatCode, 1, [&](auto fmt) {
+  std::vector<uint8_t> weights, scratch;
+  std::vector<uint16_t> fieldWeights;
+  return BlitRows(this, dx, dy, w, h, src, sx, sy, rules, [&](auto fmt, const BlitRow& r) {
     using F = decltype(fmt);
-    for (int j = 0; j < c.h; ++j) {
-      uint8_t* dr = b.DstRow(j, F::kBytes);
-      const uint8_t* sr = b.SrcRow(j, F::kBytes);
-      const uint8_t* ar = alpha.Row(c.sy + j) + c.sx;
-      if constexpr (F::kFields) {
-        // e = floor(b+ * a+ / 256), 0..256.
-        MixFieldRow<F>(dr, sr, c.w, simd, fieldWeights, [ar, bp](int i) { return bp * Expand(ar[i]) / 256; });
-      } else {
-        kernels::OpacityWeights(ar, c.w, bp, weights.data(), UseSse2());
-        BlendByteRow<F>(dr, sr, weights.data(), c.w, simd, scratch);
-      }
+    const uint8_t* ar = alpha->Row(r.sy) + r.sx;
+    if constexpr (F::kFields) {
+      // e = floor(b+ * a+ / 256), 0..256.
+      fieldWeights.resize(size_t(r.n));
+      MixFieldRow<F>(r.dst, r.src, r.n, simd, fieldWeights, [ar, bp](int i) { return bp * Expand(ar[i]) / 256; });
+    } else {
+      weights.resize(size_t(r.n));
+      kernels::OpacityWeights(ar, r.n, bp, weights.data(), UseSse2());
+      BlendByteRow<F>(r.dst, r.src, weights.data(), r.n, simd, scratch);
     }
-    return 0;
   });
 }
