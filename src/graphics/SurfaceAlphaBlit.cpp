@@ -83,6 +83,17 @@ void MixFieldRow(uint8_t* d, const uint8_t* s, int n, bool simd, std::vector<uin
   }
 }
 
+// One row of the alpha blit where every alpha is 255: the source's pixels, as the blend gives them
+// (which for 555 leaves the unused top bit 0).
+template <class F>
+void CopyOpaqueRow(uint8_t* d, const uint8_t* s, int n) {
+  if constexpr (F::kCode == kFormat555) {
+    for (int i = 0; i < n; ++i) F::Store(d + i * 2, F::Load(s + i * 2) & 0x7FFF);
+  } else {
+    std::memmove(d, s, size_t(n) * F::kBytes);
+  }
+}
+
 }  // namespace
 
 int CDirectDrawSurface::InnerAlphaBlt(int dx, int dy, int w, int h, CDirectDrawSurface* src, int sx, int sy) {
@@ -96,10 +107,17 @@ int CDirectDrawSurface::AlphaBlit(int dx, int dy, int w, int h, CDirectDrawSurfa
   rules.unknownFormat = [] { LogUnknownFormat(SimdEnabled(), false); };
   const bool simd = SimdEnabled();
   const CAlphaPlane* alpha = src ? &src->GetAlphaPlane() : nullptr;
+  // Every variant gives the source itself at alpha 255, so an opaque picture is copied (onto itself
+  // the blend's own order of reading stays).
+  const bool opaque = alpha && src != this && alpha->IsOpaque();
   std::vector<uint8_t> scratch;
   std::vector<uint16_t> fieldWeights;
   return BlitRows(this, dx, dy, w, h, src, sx, sy, rules, [&](auto fmt, const BlitRow& r) {
     using F = decltype(fmt);
+    if (opaque) {
+      CopyOpaqueRow<F>(r.dst, r.src, r.n);
+      return;
+    }
     const uint8_t* ar = alpha->Row(r.sy) + r.sx;
     if constexpr (F::kFields) {
       fieldWeights.resize(size_t(r.n));

@@ -260,6 +260,46 @@ TEST(AlphaBlend, MaskBlendRefusesOtherSizes) {
   EXPECT_EQ(dst->MaskBlend(a.get(), &empty, mask.data()), 3);
 }
 
+// ---- An opaque picture is copied ----
+
+TEST(AlphaBlend, AnOpaquePictureIsCopiedToTheBytesOfTheBlendAt255) {
+  // The same pixels twice: once with a plane all 255 (the copy), once with one more column of 254 that
+  // the blit leaves out (the blend, every weight 255). Pixels take every bit, 555's unused top one too.
+  std::mt19937 rng(1255);
+  for (int format : kFormats) {
+    for (Variant v : kVariants) {
+      VariantScope scope(v);
+      for (int trial = 0; trial < 12; ++trial) {
+        SCOPED_TRACE(Label(format, v) + " trial " + std::to_string(trial));
+        const int w = 1 + int(rng() % 70), h = 1 + int(rng() % 5);
+        auto opaque = MakeSurface(format, w, h), blended = MakeSurface(format, w + 1, h);
+        for (int y = 0; y < h; ++y) {
+          for (int x = 0; x < w; ++x) {
+            const uint32_t p = format == 555 ? rng() & 0xFFFF : RandomPixel(format, rng);
+            Set(*opaque, x, y, p);
+            Set(*blended, x, y, p);
+          }
+        }
+        opaque->GetAlphaPlane().Fill(255);
+        blended->GetAlphaPlane().Fill(255);
+        blended->GetAlphaPlane().FillRect(w, 0, 1, h, 254);
+        ASSERT_TRUE(opaque->GetAlphaPlane().IsOpaque());
+        ASSERT_FALSE(blended->GetAlphaPlane().IsOpaque());
+        // Anywhere on the frame, clipped at its edges too.
+        const int dx = int(rng() % 90) - 10, dy = int(rng() % 8) - 2, mode = int(rng() % 2);
+        auto copyFrame = MakeSurface(format, 80, 8), blendFrame = MakeSurface(format, 80, 8);
+        FillRandom(*copyFrame, rng, false);
+        ASSERT_EQ(blendFrame->BitBlt(0, 0, 80, 8, copyFrame.get(), 0, 0, 0), 0);
+        auto blit = [&](CDirectDrawSurface& frame, CDirectDrawSurface& src) {
+          return mode ? frame.BitBlt(dx, dy, w, h, &src, 0, 0, 2) : frame.InnerAlphaBlt(dx, dy, w, h, &src, 0, 0);
+        };
+        EXPECT_EQ(blit(*copyFrame, *opaque), blit(*blendFrame, *blended));
+        EXPECT_EQ(Pixels(*copyFrame), Pixels(*blendFrame));
+      }
+    }
+  }
+}
+
 // ---- Formats the alpha blits cannot draw ----
 
 TEST(AlphaBlend, UnknownFormatsAreLoggedPerVariant) {
