@@ -94,6 +94,27 @@ void CopyOpaqueRow(uint8_t* d, const uint8_t* s, int n) {
   }
 }
 
+// The part [lo, hi) of a blit row of n pixels from source column sx worth blending, by the extent of
+// the source's alpha in that row; false when nothing is. Pixels of weight 0 leave the destination as it
+// is when whole groups of the grouped mix are left out: the SIMD mix of 8888 works in pairs of pixels
+// from the start of the row and that of 888 in 8 bytes (whole groups every 8 pixels); the SIMD mix of
+// 555 rewrites even a pixel of weight 0 (its unused bit), so its rows are blended whole.
+template <class F>
+bool VisiblePart(const CAlphaPlane::Extent& extent, int sx, int n, bool simd, int* lo, int* hi) {
+  int align = 1;
+  if constexpr (F::kCode == kFormat8888) align = simd ? 2 : 1;
+  if constexpr (F::kCode == kFormat888) align = simd ? 8 : 1;
+  if constexpr (F::kCode == kFormat555) align = simd ? 0 : 1;
+  *lo = 0;
+  *hi = n;
+  if (align == 0) return true;
+  const int first = std::max(extent.first - sx, 0), last = std::min(extent.last - sx, n - 1);
+  if (first > last) return false;
+  *lo = first - first % align;
+  *hi = std::min(n, *lo + (last + 1 - *lo + align - 1) / align * align);
+  return true;
+}
+
 }  // namespace
 
 int CDirectDrawSurface::InnerAlphaBlt(int dx, int dy, int w, int h, CDirectDrawSurface* src, int sx, int sy) {
@@ -110,29 +131,35 @@ int CDirectDrawSurface::AlphaBlit(int dx, int dy, int w, int h, CDirectDrawSurfa
   // Every variant gives the source itself at alpha 255, so an opaque picture is copied (onto itself
   // the blend's own order of reading stays).
   const bool opaque = alpha && src != this && alpha->IsOpaque();
+  const CAlphaPlane::Extent* extents = alpha ? alpha->RowExtents() : nullptr;
   std::vector<uint8_t> scratch;
   std::vector<uint16_t> fieldWeights;
-  return BlitRows(this, dx, dy, w, h, src, sx, sy, rules, [&](auto fmt, const BlitRow& r) {
+  return BlitRows(this, dx, dy, w, h, src, sx, sy, rules, [&](auto fmt, const BlitRow& row) {
     using F = decltype(fmt);
     if (opaque) {
-      CopyOpaqueRow<F>(r.dst, r.src, r.n);
+      CopyOpaqueRow<F>(row.dst, row.src, row.n);
       return;
     }
-    const uint8_t* ar = alpha->Row(r.sy) + r.sx;
+    int lo = 0, hi = 0;
+    if (!VisiblePart<F>(extents[row.sy], row.sx, row.n, simd, &lo, &hi)) return;
+    uint8_t* d = row.dst + lo * F::kBytes;
+    const uint8_t* s = row.src + lo * F::kBytes;
+    const uint8_t* ar = alpha->Row(row.sy) + row.sx + lo;
+    const int n = hi - lo;
     if constexpr (F::kFields) {
-      fieldWeights.resize(size_t(r.n));
-      MixFieldRow<F>(r.dst, r.src, r.n, simd, fieldWeights, [ar](int i) { return Expand(ar[i]); });
+      fieldWeights.resize(size_t(n));
+      MixFieldRow<F>(d, s, n, simd, fieldWeights, [ar](int i) { return Expand(ar[i]); });
     } else if constexpr (F::kCode == kFormatDib) {
       // Both variants: floor(((s - d) * a + 255 * d + 255) / 256), exact at 0 and 255.
-      for (int i = 0; i < r.n; ++i) {
+      for (int i = 0; i < n; ++i) {
         const int a = ar[i];
         for (int k = 0; k < 3; ++k) {
-          const int sb = r.src[i * 3 + k], db = r.dst[i * 3 + k];
-          r.dst[i * 3 + k] = uint8_t(((sb - db) * a + 255 * db + 255) >> 8);
+          const int sb = s[i * 3 + k], db = d[i * 3 + k];
+          d[i * 3 + k] = uint8_t(((sb - db) * a + 255 * db + 255) >> 8);
         }
       }
     } else {
-      BlendByteRow<F>(r.dst, r.src, ar, r.n, simd, scratch);
+      BlendByteRow<F>(d, s, ar, n, simd, scratch);
     }
   });
 }
@@ -147,19 +174,25 @@ int CDirectDrawSurface::BitBltAlpha(int dx, int dy, int w, int h, CDirectDrawSur
   const bool simd = SimdEnabled();
   const CAlphaPlane* alpha = src ? &src->GetAlphaPlane() : nullptr;
   const uint32_t bp = Expand(uint32_t(Clamp255(opacity)));
+  const CAlphaPlane::Extent* extents = alpha ? alpha->RowExtents() : nullptr;
   std::vector<uint8_t> weights, scratch;
   std::vector<uint16_t> fieldWeights;
-  return BlitRows(this, dx, dy, w, h, src, sx, sy, rules, [&](auto fmt, const BlitRow& r) {
+  return BlitRows(this, dx, dy, w, h, src, sx, sy, rules, [&](auto fmt, const BlitRow& row) {
     using F = decltype(fmt);
-    const uint8_t* ar = alpha->Row(r.sy) + r.sx;
+    int lo = 0, hi = 0;
+    if (!VisiblePart<F>(extents[row.sy], row.sx, row.n, simd, &lo, &hi)) return;
+    uint8_t* d = row.dst + lo * F::kBytes;
+    const uint8_t* s = row.src + lo * F::kBytes;
+    const uint8_t* ar = alpha->Row(row.sy) + row.sx + lo;
+    const int n = hi - lo;
     if constexpr (F::kFields) {
       // e = floor(b+ * a+ / 256), 0..256.
-      fieldWeights.resize(size_t(r.n));
-      MixFieldRow<F>(r.dst, r.src, r.n, simd, fieldWeights, [ar, bp](int i) { return bp * Expand(ar[i]) / 256; });
+      fieldWeights.resize(size_t(n));
+      MixFieldRow<F>(d, s, n, simd, fieldWeights, [ar, bp](int i) { return bp * Expand(ar[i]) / 256; });
     } else {
-      weights.resize(size_t(r.n));
-      kernels::OpacityWeights(ar, r.n, bp, weights.data(), UseSse2());
-      BlendByteRow<F>(r.dst, r.src, weights.data(), r.n, simd, scratch);
+      weights.resize(size_t(n));
+      kernels::OpacityWeights(ar, n, bp, weights.data(), UseSse2());
+      BlendByteRow<F>(d, s, weights.data(), n, simd, scratch);
     }
   });
 }

@@ -195,7 +195,7 @@ class Spans {
     if (!m_known[size_t(r)]) {
       int first = 0, last = 0;
       Span span;
-      if (NonZeroExtent(m_alpha.Row(m_job.y0 + r) + m_job.x0, m_job.w, &first, &last)) {
+      if (Extent(r, &first, &last)) {
         span.lo = int(std::lower_bound(m_xs.begin(), m_xs.end(), first) - m_xs.begin());
         span.hi = int(std::upper_bound(m_xs.begin(), m_xs.end(), last) - m_xs.begin());
       }
@@ -206,6 +206,22 @@ class Spans {
   }
 
  private:
+  // The first and last non-zero alpha of row r inside the job: the plane's own extent of the row when
+  // it lies inside, else a look at the row.
+  bool Extent(int r, int* first, int* last) const {
+    const int y = m_job.y0 + r;
+    if (const CAlphaPlane::Extent* extents = m_alpha.RowExtents()) {
+      const CAlphaPlane::Extent& e = extents[y];
+      if (e.first > e.last) return false;
+      if (e.first >= m_job.x0 && e.last < m_job.x0 + m_job.w) {
+        *first = e.first - m_job.x0;
+        *last = e.last - m_job.x0;
+        return true;
+      }
+    }
+    return NonZeroExtent(m_alpha.Row(y) + m_job.x0, m_job.w, first, last);
+  }
+
   const CAlphaPlane& m_alpha;
   const ScaleJob& m_job;
   const std::vector<int>& m_xs;

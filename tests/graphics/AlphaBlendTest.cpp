@@ -187,6 +187,58 @@ TEST(AlphaBlend, BitBltAlphaMatchesTheFormulas) {
   }
 }
 
+TEST(AlphaBlend, TransparentMarginsAnywhereInARowChangeNothingOfTheFormulas) {
+  // The blits leave out the transparent sides of each row: rows with margins of any width (odd ones
+  // move the groups of the SIMD mixes), and rows with nothing at all.
+  int trial = 0;
+  const AlphaShape margins = [&trial](CDirectDrawSurface& src, std::mt19937& rng) {
+    rng.discard(unsigned(trial) * 13);
+    for (int y = 0; y < src.GetHeight(); ++y) {
+      const int left = int(rng() % 8), right = int(rng() % 8), empty = rng() % 5 == 0;
+      for (int x = 0; x < src.GetWidth(); ++x)
+        if (empty || x < left || x >= src.GetWidth() - right) Alpha(src, x, y) = 0;
+    }
+  };
+  for (int format : kFormats) {
+    for (Variant v : kVariants) {
+      for (trial = 0; trial < 4; ++trial) {
+        CheckBlit(
+            format, v,
+            [](CDirectDrawSurface& d, CDirectDrawSurface& s, const Geometry& g) {
+              return d.InnerAlphaBlt(g.dx, g.dy, g.w, g.h, &s, g.sx, g.sy);
+            },
+            [v](int f, const Row& d, const Row& s, const std::vector<uint8_t>& a) {
+              return RefAlpha(f, IsSimd(v), d, s, a);
+            },
+            margins);
+        if (format == 0) continue;
+        CheckBlit(
+            format, v,
+            [](CDirectDrawSurface& d, CDirectDrawSurface& s, const Geometry& g) {
+              return d.BitBltAlpha(g.dx, g.dy, g.w, g.h, &s, g.sx, g.sy, 200);
+            },
+            [v](int f, const Row& d, const Row& s, const std::vector<uint8_t>& a) {
+              return RefAlphaOpacity(f, IsSimd(v), d, s, a, 200);
+            },
+            margins);
+      }
+    }
+  }
+}
+
+TEST(AlphaBlend, The555SimdMixClearsTheUnusedBitEvenAtWeight0) {
+  // So its rows are blended whole, transparent sides and all, while the plain variant leaves them.
+  for (Variant v : kVariants) {
+    VariantScope scope(v);
+    auto dst = MakeSurface(555, 12, 1), src = MakeSurface(555, 12, 1);
+    for (int x = 0; x < 12; ++x) Set(*dst, x, 0, 0x8000 | 0x1234);
+    Alpha(*src, 6, 0) = 255;
+    EXPECT_EQ(dst->InnerAlphaBlt(0, 0, 12, 1, src.get(), 0, 0), 0);
+    EXPECT_EQ(Get(*dst, 0, 0), IsSimd(v) ? 0x1234u : 0x9234u) << Name(v);
+    EXPECT_EQ(Get(*dst, 6, 0), 0u) << Name(v);
+  }
+}
+
 TEST(AlphaBlend, CrossFadeMatchesTheFormulas) {
   for (int format : kFormats) {
     for (Variant v : kVariants) {
