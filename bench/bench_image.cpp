@@ -1,8 +1,17 @@
 // Picture decoding: a 1024 x 768 RGBA PNG and a 24-bit BMP with alpha plane, read into a DIB and into
-// a surface, against libpng's simplified reader of the same file and a memcpy of the pixels.
+// a surface, against libpng's simplified reader of the same file and a memcpy of the pixels. Each load
+// twice: cold, every picture in memory fresh from the system (its first touch of each page faults), as
+// the first load of a picture; and warm, the allocator handing back the memory the last one freed, as
+// a game that keeps loading pictures of the same size. The page faults of a load are counted.
 #include <benchmark/benchmark.h>
 #include <png.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -106,36 +115,71 @@ const std::filesystem::path& DataFolder() {
   return dir;
 }
 
-void DecodeIntoDib(benchmark::State& state, const std::vector<uint8_t>& file, int bmp) {
+enum class Memory { kCold, kWarm };
+
+// Sets the allocator for the benchmark's loop and counts the page faults in it. Cold: every large
+// block is mapped fresh and given back when freed. Warm: large blocks come from the heap, which keeps
+// what was freed. (Only where the allocator can be told; elsewhere both run as it likes.)
+class MemoryScope {
+ public:
+  MemoryScope(benchmark::State& state, Memory memory) : m_state(state) {
+#if defined(__GLIBC__)
+    const int threshold = memory == Memory::kCold ? 64 * 1024 : 32 * 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, threshold);
+    mallopt(M_TRIM_THRESHOLD, memory == Memory::kCold ? threshold : 1 << 30);
+#else
+    (void)memory;
+#endif
+    m_faults = Faults();
+  }
+  ~MemoryScope() {
+    const int64_t iterations = std::max<int64_t>(int64_t(m_state.iterations()), 1);
+    m_state.counters["page_faults"] = double(Faults() - m_faults) / double(iterations);
+    m_state.SetItemsProcessed(m_state.iterations() * kWidth * kHeight);
+  }
+
+ private:
+  static long Faults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+  }
+  benchmark::State& m_state;
+  long m_faults = 0;
+};
+
+void DecodeIntoDib(benchmark::State& state, const std::vector<uint8_t>& file, int bmp, Memory memory) {
+  MemoryScope scope(state, memory);
   for (auto _ : state) {
     CDIB dib;
     int result = dib.LoadFromMemory(file.data(), 0, file.size(), bmp);
     benchmark::DoNotOptimize(result);
     benchmark::DoNotOptimize(dib.Bits());
   }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
-void LoadSurface(benchmark::State& state, const char* name) {
+void LoadSurface(benchmark::State& state, const char* name, Memory memory) {
   CFileSystem files;
   files.SetBaseDirectory(DataFolder());
   CFileSystem::SetCurrent(&files);
-  for (auto _ : state) {
-    CDirectDrawSurface surface;
-    int result = surface.Load(name, DDSCAPS_SYSTEMMEMORY, 8888, nullptr);
-    benchmark::DoNotOptimize(result);
-    benchmark::DoNotOptimize(surface.Lock());
-    surface.Unlock();
+  {
+    MemoryScope scope(state, memory);
+    for (auto _ : state) {
+      CDirectDrawSurface surface;
+      int result = surface.Load(name, DDSCAPS_SYSTEMMEMORY, 8888, nullptr);
+      benchmark::DoNotOptimize(result);
+      benchmark::DoNotOptimize(surface.Lock());
+      surface.Unlock();
+    }
   }
   CFileSystem::SetCurrent(nullptr);
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
-void BM_PngIntoDib(benchmark::State& state) {
-  DecodeIntoDib(state, RgbaPng(), 0);
+void BM_PngIntoDib(benchmark::State& state, Memory memory) {
+  DecodeIntoDib(state, RgbaPng(), 0, memory);
 }
-void BM_PngIntoSurface8888(benchmark::State& state) {
-  LoadSurface(state, "bench.png");
+void BM_PngIntoSurface8888(benchmark::State& state, Memory memory) {
+  LoadSurface(state, "bench.png", memory);
 }
 // Reference: libpng's own simplified reader, BGRA output into one buffer.
 void BM_PngLibpngImageFinishRead(benchmark::State& state) {
@@ -153,24 +197,26 @@ void BM_PngLibpngImageFinishRead(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
-void BM_BmpAlphaIntoDib(benchmark::State& state) {
-  DecodeIntoDib(state, AlphaBmp(), 1);
+void BM_BmpAlphaIntoDib(benchmark::State& state, Memory memory) {
+  DecodeIntoDib(state, AlphaBmp(), 1, memory);
 }
 // The file read from disk into a DIB: the decode plus reading the file.
-void BM_BmpAlphaReadFromDisk(benchmark::State& state) {
+void BM_BmpAlphaReadFromDisk(benchmark::State& state, Memory memory) {
   CFileSystem files;
   files.SetBaseDirectory(DataFolder());
   CFileSystem::SetCurrent(&files);
-  for (auto _ : state) {
-    CDIB dib;
-    int result = dib.Read("bench.bmp", nullptr);
-    benchmark::DoNotOptimize(result);
+  {
+    MemoryScope scope(state, memory);
+    for (auto _ : state) {
+      CDIB dib;
+      int result = dib.Read("bench.bmp", nullptr);
+      benchmark::DoNotOptimize(result);
+    }
   }
   CFileSystem::SetCurrent(nullptr);
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
-void BM_BmpAlphaIntoSurface8888(benchmark::State& state) {
-  LoadSurface(state, "bench.bmp");
+void BM_BmpAlphaIntoSurface8888(benchmark::State& state, Memory memory) {
+  LoadSurface(state, "bench.bmp", memory);
 }
 // Reference: copying the picture's bytes (pixels and alpha plane) once.
 void BM_BmpMemcpyReference(benchmark::State& state) {
@@ -196,11 +242,16 @@ void BM_PngMemcpyReference(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PngIntoDib)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngIntoSurface8888)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PngIntoDib, cold, Memory::kCold)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PngIntoDib, warm, Memory::kWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PngIntoSurface8888, cold, Memory::kCold)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PngIntoSurface8888, warm, Memory::kWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngLibpngImageFinishRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngMemcpyReference)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BmpAlphaIntoDib)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BmpAlphaReadFromDisk)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BmpAlphaIntoSurface8888)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BmpAlphaIntoDib, cold, Memory::kCold)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BmpAlphaIntoDib, warm, Memory::kWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BmpAlphaReadFromDisk, cold, Memory::kCold)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BmpAlphaReadFromDisk, warm, Memory::kWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BmpAlphaIntoSurface8888, cold, Memory::kCold)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BmpAlphaIntoSurface8888, warm, Memory::kWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BmpMemcpyReference)->Unit(benchmark::kMillisecond);

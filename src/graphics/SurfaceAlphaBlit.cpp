@@ -95,12 +95,12 @@ void CopyOpaqueRow(uint8_t* d, const uint8_t* s, int n) {
 }
 
 // The part [lo, hi) of a blit row of n pixels from source column sx worth blending, by the extent of
-// the source's alpha in that row; false when nothing is. Pixels of weight 0 leave the destination as it
-// is when whole groups of the grouped mix are left out: the SIMD mix of 8888 works in pairs of pixels
+// the source's alpha in that row; false when nothing is (inlined: it runs once a row). Pixels of weight 0 leave the
+// destination as it is when whole groups of the grouped mix are left out: the SIMD mix of 8888 works in pairs of pixels
 // from the start of the row and that of 888 in 8 bytes (whole groups every 8 pixels); the SIMD mix of
 // 555 rewrites even a pixel of weight 0 (its unused bit), so its rows are blended whole.
 template <class F>
-bool VisiblePart(const CAlphaPlane::Extent& extent, int sx, int n, bool simd, int* lo, int* hi) {
+inline bool VisiblePart(const CAlphaPlane::Extent& extent, int sx, int n, bool simd, int* lo, int* hi) {
   int align = 1;
   if constexpr (F::kCode == kFormat8888) align = simd ? 2 : 1;
   if constexpr (F::kCode == kFormat888) align = simd ? 8 : 1;
@@ -110,8 +110,9 @@ bool VisiblePart(const CAlphaPlane::Extent& extent, int sx, int n, bool simd, in
   if (align == 0) return true;
   const int first = std::max(extent.first - sx, 0), last = std::min(extent.last - sx, n - 1);
   if (first > last) return false;
-  *lo = first - first % align;
-  *hi = std::min(n, *lo + (last + 1 - *lo + align - 1) / align * align);
+  // align is a power of two.
+  *lo = first & -align;
+  *hi = std::min(n, *lo + ((last + 1 - *lo + align - 1) & -align));
   return true;
 }
 
