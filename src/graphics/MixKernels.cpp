@@ -400,8 +400,7 @@ void BilinearAcrossBytesSse2(uint8_t* out, uint8_t* first, const uint8_t* row, c
     NVX_PAIR(0)
     NVX_PAIR(1)
     NVX_PAIR(2)
-    NVX_PAIR(3)
-    NVX_PAIR(4) NVX_PAIR(5) NVX_PAIR(6) NVX_PAIR(7)
+    NVX_PAIR(3) NVX_PAIR(4) NVX_PAIR(5) NVX_PAIR(6) NVX_PAIR(7)
 #undef NVX_PAIR
         // Weights (255 - fx, fx) beside each pair; adjacent products summed by madd.
         const __m128i f = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(fx + k)), kZero);
