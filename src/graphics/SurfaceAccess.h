@@ -57,8 +57,9 @@ inline bool AlphaCovers(const CDirectDrawSurface* src) {
 
 // ---- The preamble every drawing operation shares, set up once; the operation supplies only the row ----
 //
-// Each helper checks, in this order, that the surfaces have memory in one format (else 3; more conditions
-// by the rules), that the format is one the operation draws (else 1, after `unknownFormat` is told),
+// Each helper checks, in this order, that the surfaces have memory in one format (else 3, or 1 for an
+// operation on one surface; more conditions by the rules), that the format is one the operation draws
+// (else 1, after `unknownFormat` is told),
 // locks the surfaces, clips, and then hands every row to the operation's row body with the traits of the
 // format: row(fmt, row description). They return 0, or 1 when a lock gave no pixels or nothing is left
 // after clipping.
