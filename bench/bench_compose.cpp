@@ -1,7 +1,8 @@
 // Composition of a typical scene of image objects into the 1024 x 768 frame (an opaque background, three
 // characters with alpha, one of them scaled and one fading), and the cached frame copy used while nothing
 // moves, against a memcpy of the frame in the same run; the scene also in the plain variant and with the
-// alpha scalers' per-pixel loop (what the scene cost before their row paths).
+// alpha scalers' per-pixel loop (what the scene cost before their row paths); and a background with 0 to 12
+// characters, for the cost of each layer.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -114,6 +115,45 @@ void BM_ComposeTypicalScenePerPixelScalers(benchmark::State& state) {
 BENCHMARK(BM_ComposeTypicalScenePlain)->Name("BM_ComposeTypicalScene/plain")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComposeTypicalScenePerPixelScalers)
     ->Name("BM_ComposeTypicalScene/perpixel_scalers")
+    ->Unit(benchmark::kMillisecond);
+
+// The background and `count` characters drawn as they are (unscaled, unfaded: alpha blits), spread over
+// the frame and overlapping, so that the cost of each further layer shows.
+struct LayerScene {
+  explicit LayerScene(int count) {
+    images.Create(1 + count);
+    PaintBackground(images.Object(0)->surface->Picture());
+    images.Object(0)->visible = 1;
+    for (int i = 1; i <= count; ++i) {
+      ImageObject& o = *images.Object(i);
+      PaintCharacter(o.surface->Picture(), 20 * i);
+      o.x = -60 + ((i - 1) % 4) * 230 + ((i - 1) / 4) * 60;
+      o.y = 68 - ((i - 1) / 4) * 30;
+      o.visible = 1;
+    }
+    frame.Create(kWidth, kHeight, DDSCAPS_SYSTEMMEMORY, 8888);
+  }
+  CImageObjects images;
+  CDirectDrawSurface frame;
+};
+
+void BM_ComposeLayers(benchmark::State& state) {
+  LayerScene scene(int(state.range(0)));
+  pixel::ConfigureSimd();
+  for (auto _ : state) {
+    scene.images.Compose(scene.frame);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes));
+}
+BENCHMARK(BM_ComposeLayers)
+    ->ArgName("characters")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(12)
     ->Unit(benchmark::kMillisecond);
 
 // Nothing moves: the frame is one copy of the cached composition (plus the frame's bookkeeping).

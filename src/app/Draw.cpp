@@ -9,9 +9,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "app/NVXWindow.h"
 #include "core/DebugLog.h"
 #include "core/EngineClock.h"
-#include "app/NVXWindow.h"
 #include "graphics/BlendTables.h"
 #include "graphics/Clip.h"
 #include "graphics/PixelFormat.h"
@@ -222,16 +222,25 @@ void CDraw::Present() {
   if (!window) return;
   int pw = 0, ph = 0;
   PictureSize(pw, ph);
-  if (!m_back.HasPixelMemory() || !EnsurePrimary(pw, ph)) {
+  if (!m_back.HasPixelMemory()) {
     ReportFlipError(DDERR_INVALIDOBJECT);
     return;
   }
-  uint8_t* picture = m_primary.Lock();
+  // Into the window's own memory where it lends it (one conversion and no copy), else into the primary
+  // surface, which the window then copies. Whichever was not drawn into last time is out of date.
+  const platform::FrameMemory lent = window->LendFrame(pw, ph);
+  const bool intoWindow = lent.pixels != nullptr;
+  if (intoWindow ? !lent.kept || !m_drewIntoWindow : m_drewIntoWindow) m_copyAll = true;
+  if (!intoWindow && !EnsurePrimary(pw, ph)) {
+    ReportFlipError(DDERR_INVALIDOBJECT);
+    return;
+  }
+  uint8_t* picture = intoWindow ? lent.pixels : m_primary.Lock();
   if (!picture) {
     ReportFlipError(DDERR_SURFACEBUSY);
     return;
   }
-  const int pitch = m_primary.GetPitch();
+  const int pitch = intoWindow ? lent.pitch : m_primary.GetPitch();
   const int backWidth = m_back.GetWidth(), backHeight = m_back.GetHeight();
   const int mode = SizeMode();
   bool ok = true;
@@ -274,7 +283,8 @@ void CDraw::Present() {
     }
   }
   m_back.ClearDirtyRect();
-  m_primary.Unlock();
+  if (!intoWindow) m_primary.Unlock();
+  m_drewIntoWindow = intoWindow;
   if (!ok) {
     ReportFlipError(DDERR_INVALIDOBJECT);
     return;

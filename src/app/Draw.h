@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/NamedObject.h"
-#include "core/Task.h"
 #include "app/DirectDrawManager.h"
 #include "app/FrameLimiter.h"
+#include "core/NamedObject.h"
+#include "core/Task.h"
 #include "graphics/DIB.h"
 #include "graphics/DirectDrawSurface.h"
 
@@ -86,7 +86,7 @@ class CDraw : public CTaskNode, public CNamedObject {
   CFrameLimiter m_limiter;
   // Declared before the surfaces, so that they leave its registry before it goes.
   CDirectDrawManager m_manager;
-  CDirectDrawSurface m_primary;  // the picture the window shows, XRGB
+  CDirectDrawSurface m_primary;  // the picture the window shows, XRGB, where the window lends no memory
   CDirectDrawSurface m_back;
   CDirectDrawSurface m_scaled;  // the filtered picture of the smaller window sizes
   CDIB m_gdiPicture;            // keeps the picture while the display changes
@@ -98,6 +98,7 @@ class CDraw : public CTaskNode, public CNamedObject {
   int* m_filter = nullptr;
   int m_ownSizeMode = 0, m_ownFilter = 0;
   bool m_copyAll = true;
+  bool m_drewIntoWindow = false;  // the last frame was drawn into the window's lent memory
   uint64_t m_presentCount = 0;
   uint64_t m_copyCount = 0;
 };

@@ -23,15 +23,34 @@ class CAlphaPlane {
   int CreateFlipped(int width, int height, const uint8_t* bytes);
   void Destroy();
 
-  // Row y, or null when the plane has no rows or y is outside it.
-  uint8_t* Row(int y) { return HasStorage() && y >= 0 && y < m_height ? m_rows[size_t(y)] : nullptr; }
-  const uint8_t* Row(int y) const { return const_cast<CAlphaPlane*>(this)->Row(y); }
-  // Row 0; the rows follow one another, width bytes each.
-  uint8_t* Data() { return m_data; }
+  // Row y, or null when the plane has no rows or y is outside it. A writable row may be written: the
+  // plane forgets what it knew of its bytes (below).
+  uint8_t* Row(int y) {
+    Forget();
+    return ReadRow(y);
+  }
+  const uint8_t* Row(int y) const { return const_cast<CAlphaPlane*>(this)->ReadRow(y); }
+  // Row 0; the rows follow one another, width bytes each. The writable pointer, as Row.
+  uint8_t* Data() {
+    Forget();
+    return m_data;
+  }
   const uint8_t* Data() const { return m_data; }
   int Width() const { return m_width; }
   int Height() const { return m_height; }
   bool HasStorage() const { return m_data != nullptr; }
+  // What the plane knows of its bytes is found by one pass on the first call after a change and kept
+  // until the next: every write of this class, and every writable row or data pointer handed out,
+  // forgets it.
+  //
+  // Every byte is 255 (false without storage).
+  bool IsOpaque() const;
+  // The first and last column of a row whose byte is not 0; first > last when there is none.
+  struct Extent {
+    int first, last;
+  };
+  // One per row (null without storage).
+  const Extent* RowExtents() const;
 
   // 0, or 1 when the plane has no storage.
   int Fill(uint8_t value);
@@ -51,9 +70,20 @@ class CAlphaPlane {
   int LoadImage(const char* fileName, CArchive* archive = nullptr);
 
  private:
+  enum class Opacity : uint8_t { kUnknown, kOpaque, kNotOpaque };
+
+  uint8_t* ReadRow(int y) { return HasStorage() && y >= 0 && y < m_height ? m_rows[size_t(y)] : nullptr; }
+  void Forget() const {
+    m_opacity = Opacity::kUnknown;
+    m_extentsKnown = false;
+  }
+
   uint8_t* m_data = nullptr;
   std::vector<uint8_t*> m_rows;
   uint8_t* m_allocation = nullptr;
   int m_height = 0;
   int m_width = 0;
+  mutable Opacity m_opacity = Opacity::kUnknown;
+  mutable bool m_extentsKnown = false;
+  mutable std::vector<Extent> m_extents;
 };

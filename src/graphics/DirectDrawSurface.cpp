@@ -105,6 +105,9 @@ int CDirectDrawSurface::Load(const char* fileName, uint32_t placement, int forma
   const CAlphaPlane& alpha = image.GetAlphaPlane();
   if (image.HasAlpha() && alpha.HasStorage() && alpha.Width() == width && alpha.Height() == height) {
     m_alphaPlane.CopyBytes(alpha.Data(), size_t(width) * size_t(height));
+    // Known from here on, so that drawing the picture never looks for them.
+    (void)m_alphaPlane.IsOpaque();
+    (void)m_alphaPlane.RowExtents();
   } else {
     m_alphaPlane.Fill(255);
   }

@@ -184,6 +184,8 @@ class CDirectDrawSurface : public CDIB {
   friend class CSurfaceRegistry;
 
   int CreateMemory(int width, int height, uint32_t placement, int formatCode);
+  // InnerAlphaBlt, adding what it drew to the dirty rectangle when `dirty` (BitBlt mode 2).
+  int AlphaBlit(int dx, int dy, int w, int h, CDirectDrawSurface* src, int sx, int sy, bool dirty);
   int DrawLineWith(int x0, int y0, int x1, int y1, int intensity, const CAlphaPlane& mask);
   int StretchAddWith(int dx, int dy, int dw, int dh, CDirectDrawSurface* src, const CAlphaPlane* mask);
   int RotateWith(int kind, int dx, int dy, CDirectDrawSurface* src, int sx, int sy, int w, int h, int angle,

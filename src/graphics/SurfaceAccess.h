@@ -1,6 +1,7 @@
 // Internal helpers of the drawing operations: locked views of surface pixels and per-channel mixing.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -43,30 +44,6 @@ class LockedSurface {
   View m_view;
 };
 
-// The two surfaces of a blit locked, and its rectangle clipped to both. Not Ok when either gave no pixels
-// or nothing of the rectangle is left.
-class LockedBlit {
- public:
-  LockedBlit(CDirectDrawSurface* dst, int dx, int dy, int w, int h, CDirectDrawSurface* src, int sx, int sy)
-      : m_dst(dst), m_src(src) {
-    const View& dv = m_dst.view();
-    const View& sv = m_src.view();
-    m_ok =
-        m_dst.Ok() && m_src.Ok() && ClipBlit(dx, dy, w, h, dv.width, dv.height, sx, sy, sv.width, sv.height, &m_clip);
-  }
-
-  bool Ok() const { return m_ok; }
-  const Clip2& clip() const { return m_clip; }
-  // Row j of the clipped rectangle on each surface, for pixels of `bytes` bytes.
-  uint8_t* DstRow(int j, int bytes) const { return m_dst.view().Row(m_clip.dy + j) + m_clip.dx * bytes; }
-  const uint8_t* SrcRow(int j, int bytes) const { return m_src.view().Row(m_clip.sy + j) + m_clip.sx * bytes; }
-
- private:
-  LockedSurface m_dst, m_src;
-  Clip2 m_clip{};
-  bool m_ok = false;
-};
-
 // True when a blit between the two may read and write pixels: both have memory in the same format.
 inline bool BlitPair(const CDirectDrawSurface* dst, const CDirectDrawSurface* src) {
   return src && dst->HasPixelMemory() && src->HasPixelMemory() && src->GetPixelFormat() == dst->GetPixelFormat();
@@ -76,6 +53,153 @@ inline bool BlitPair(const CDirectDrawSurface* dst, const CDirectDrawSurface* sr
 inline bool AlphaCovers(const CDirectDrawSurface* src) {
   const CAlphaPlane& a = src->GetAlphaPlane();
   return a.HasStorage() && a.Width() >= src->GetWidth() && a.Height() >= src->GetHeight();
+}
+
+// ---- The preamble every drawing operation shares, set up once; the operation supplies only the row ----
+//
+// Each helper checks, in this order, that the surfaces have memory in one format (else 3, or 1 for an
+// operation on one surface; more conditions by the rules), that the format is one the operation draws
+// (else 1, after `unknownFormat` is told),
+// locks the surfaces, clips, and then hands every row to the operation's row body with the traits of the
+// format: row(fmt, row description). They return 0, or 1 when a lock gave no pixels or nothing is left
+// after clipping.
+
+struct DrawRules {
+  bool sourceAlpha = false;           // the source's alpha plane must cover the source (else 3)
+  bool dibRefused = false;            // DIB mode is a format the operation cannot draw
+  bool dirty = false;                 // the drawn rectangle is added to the destination's dirty rectangle
+  void (*unknownFormat)() = nullptr;  // told (to log) when the format cannot be drawn
+};
+
+// 0 when `dst` (and `src`, when given) may be drawn by the rules, else the operation's result.
+inline int CheckDraw(const CDirectDrawSurface* dst, const CDirectDrawSurface* src, bool twoSurfaces,
+                     const DrawRules& rules) {
+  if (twoSurfaces ? !BlitPair(dst, src) || (rules.sourceAlpha && !AlphaCovers(src)) : !dst->HasPixelMemory()) {
+    return 3;
+  }
+  const int code = dst->GetPixelFormat();
+  if (!IsKnownFormat(code) || (rules.dibRefused && code == kFormatDib)) {
+    if (rules.unknownFormat) rules.unknownFormat();
+    return 1;
+  }
+  return 0;
+}
+
+// One row of a blit: n pixels of the destination and of the source, and the source position of its
+// first pixel (where the source's alpha plane is read).
+struct BlitRow {
+  uint8_t* dst;
+  const uint8_t* src;
+  int n;
+  int sx, sy;
+};
+
+// A blit of (w, h) from (sx, sy) of `src` to (dx, dy) of `dst`, clipped to both. `bottomUp` walks the
+// rows from the last one up (a copy onto the same surface further down reads each row before it is
+// overwritten). `drawn`, when given, receives the clipped rectangle.
+template <class RowFn>
+int BlitRows(CDirectDrawSurface* dst, int dx, int dy, int w, int h, CDirectDrawSurface* src, int sx, int sy,
+             const DrawRules& rules, RowFn&& row, bool bottomUp = false, Clip2* drawn = nullptr) {
+  if (const int refused = CheckDraw(dst, src, true, rules)) return refused;
+  LockedSurface d(dst), s(src);
+  const View& dv = d.view();
+  const View& sv = s.view();
+  Clip2 c;
+  if (!d.Ok() || !s.Ok() || !ClipBlit(dx, dy, w, h, dv.width, dv.height, sx, sy, sv.width, sv.height, &c)) return 1;
+  if (drawn) *drawn = c;
+  if (rules.dirty) dst->AddDirtyRect(c.dx, c.dy, c.dx + c.w, c.dy + c.h);
+  return WithFormat(dst->GetPixelFormat(), 1, [&](auto fmt) {
+    using F = decltype(fmt);
+    for (int k = 0; k < c.h; ++k) {
+      const int j = bottomUp ? c.h - 1 - k : k;
+      row(fmt, BlitRow{dv.Row(c.dy + j) + c.dx * F::kBytes, sv.Row(c.sy + j) + c.sx * F::kBytes, c.w, c.sx, c.sy + j});
+    }
+    return 0;
+  });
+}
+
+// One row of a mix of two pictures into a third: n pixels of each, and the row's destination position.
+struct MixRow {
+  uint8_t* dst;
+  const uint8_t* first;
+  const uint8_t* second;
+  int n;
+  int x, y;
+};
+
+// The mix of `first`, read at the destination position, and `second`, read at (sx, sy), written at (dx, dy)
+// of `dst` over (w, h): clipped to the destination, the first picture and the second. `drawn`, when given,
+// receives the clipped rectangle.
+template <class RowFn>
+int MixRows(CDirectDrawSurface* dst, CDirectDrawSurface* first, int dx, int dy, int w, int h,
+            CDirectDrawSurface* second, int sx, int sy, const DrawRules& rules, RowFn&& row, Clip2* drawn = nullptr) {
+  if (!BlitPair(dst, first)) return 3;
+  if (const int refused = CheckDraw(dst, second, true, rules)) return refused;
+  LockedSurface d(dst), a(first), b(second);
+  const View& dv = d.view();
+  const View& av = a.view();
+  const View& bv = b.view();
+  if (!d.Ok() || !a.Ok() || !b.Ok()) return 1;
+  const int width = std::min(dv.width, av.width), height = std::min(dv.height, av.height);
+  Clip2 c;
+  if (!ClipBlit(dx, dy, w, h, width, height, sx, sy, bv.width, bv.height, &c)) return 1;
+  if (drawn) *drawn = c;
+  if (rules.dirty) dst->AddDirtyRect(c.dx, c.dy, c.dx + c.w, c.dy + c.h);
+  return WithFormat(dst->GetPixelFormat(), 1, [&](auto fmt) {
+    using F = decltype(fmt);
+    for (int j = 0; j < c.h; ++j) {
+      row(fmt, MixRow{dv.Row(c.dy + j) + c.dx * F::kBytes, av.Row(c.dy + j) + c.dx * F::kBytes,
+                      bv.Row(c.sy + j) + c.sx * F::kBytes, c.w, c.dx, c.dy + j});
+    }
+    return 0;
+  });
+}
+
+// One row of an operation on one surface: n pixels from (x, y).
+struct SurfaceRow {
+  uint8_t* dst;
+  int n;
+  int x, y;
+};
+
+// The rectangle (x, y, w, h) of one surface, clipped to it (1 when nothing is inside).
+template <class RowFn>
+int SurfaceRows(CDirectDrawSurface* dst, int x, int y, int w, int h, const DrawRules& rules, RowFn&& row) {
+  if (const int refused = CheckDraw(dst, nullptr, false, rules)) return refused == 3 ? 1 : refused;
+  LockedSurface lock(dst);
+  const View& v = lock.view();
+  Clip1 c;
+  if (!lock.Ok() || !ClipToSurface(x, y, w, h, v.width, v.height, &c)) return 1;
+  if (rules.dirty) dst->AddDirtyRect(c.x, c.y, c.x + c.w, c.y + c.h);
+  return WithFormat(dst->GetPixelFormat(), 1, [&](auto fmt) {
+    using F = decltype(fmt);
+    for (int j = 0; j < c.h; ++j) row(fmt, SurfaceRow{v.Row(c.y + j) + c.x * F::kBytes, c.w, c.x, c.y + j});
+    return 0;
+  });
+}
+
+// Every row of one surface, however large (none for an empty one).
+template <class RowFn>
+int SurfaceRows(CDirectDrawSurface* dst, const DrawRules& rules, RowFn&& row) {
+  if (const int refused = CheckDraw(dst, nullptr, false, rules)) return refused == 3 ? 1 : refused;
+  LockedSurface lock(dst);
+  const View& v = lock.view();
+  if (!lock.Ok()) return 1;
+  if (rules.dirty) dst->AddDirtyRect(0, 0, v.width, v.height);
+  return WithFormat(dst->GetPixelFormat(), 1, [&](auto fmt) {
+    for (int y = 0; y < v.height; ++y) row(fmt, SurfaceRow{v.Row(y), v.width, 0, y});
+    return 0;
+  });
+}
+
+// The two surfaces of a drawing operation that samples its source anywhere (scaled, rotated, stretched),
+// checked and locked: fn(fmt, destination view, source view).
+template <class Fn>
+int WithLockedPair(CDirectDrawSurface* dst, CDirectDrawSurface* src, const DrawRules& rules, Fn&& fn) {
+  if (const int refused = CheckDraw(dst, src, true, rules)) return refused;
+  LockedSurface d(dst), s(src);
+  if (!d.Ok() || !s.Ok()) return 1;
+  return WithFormat(dst->GetPixelFormat(), 1, [&](auto fmt) { return fn(fmt, d.view(), s.view()); });
 }
 
 // Applies op(a, b, max) to every channel of two pixels and stores the result at out: the bit fields

@@ -83,76 +83,117 @@ void MixFieldRow(uint8_t* d, const uint8_t* s, int n, bool simd, std::vector<uin
   }
 }
 
+// One row of the alpha blit where every alpha is 255: the source's pixels, as the blend gives them
+// (which for 555 leaves the unused top bit 0).
+template <class F>
+void CopyOpaqueRow(uint8_t* d, const uint8_t* s, int n) {
+  if constexpr (F::kCode == kFormat555) {
+    for (int i = 0; i < n; ++i) F::Store(d + i * 2, F::Load(s + i * 2) & 0x7FFF);
+  } else {
+    std::memmove(d, s, size_t(n) * F::kBytes);
+  }
+}
+
+// The part [lo, hi) of a blit row of n pixels from source column sx worth blending, by the extent of
+// the source's alpha in that row; false when nothing is (inlined: it runs once a row). Pixels of weight 0 leave the
+// destination as it is when whole groups of the grouped mix are left out: the SIMD mix of 8888 works in pairs of pixels
+// from the start of the row and that of 888 in 8 bytes (whole groups every 8 pixels); the SIMD mix of
+// 555 rewrites even a pixel of weight 0 (its unused bit), so its rows are blended whole.
+template <class F>
+inline bool VisiblePart(const CAlphaPlane::Extent& extent, int sx, int n, bool simd, int* lo, int* hi) {
+  int align = 1;
+  if constexpr (F::kCode == kFormat8888) align = simd ? 2 : 1;
+  if constexpr (F::kCode == kFormat888) align = simd ? 8 : 1;
+  if constexpr (F::kCode == kFormat555) align = simd ? 0 : 1;
+  *lo = 0;
+  *hi = n;
+  if (align == 0) return true;
+  const int first = std::max(extent.first - sx, 0), last = std::min(extent.last - sx, n - 1);
+  if (first > last) return false;
+  // align is a power of two.
+  *lo = first & -align;
+  *hi = std::min(n, *lo + ((last + 1 - *lo + align - 1) & -align));
+  return true;
+}
+
 }  // namespace
 
 int CDirectDrawSurface::InnerAlphaBlt(int dx, int dy, int w, int h, CDirectDrawSurface* src, int sx, int sy) {
-  if (!BlitPair(this, src) || !AlphaCovers(src)) return 3;
+  return AlphaBlit(dx, dy, w, h, src, sx, sy, false);
+}
+
+int CDirectDrawSurface::AlphaBlit(int dx, int dy, int w, int h, CDirectDrawSurface* src, int sx, int sy, bool dirty) {
+  DrawRules rules;
+  rules.sourceAlpha = true;
+  rules.dirty = dirty;
+  rules.unknownFormat = [] { LogUnknownFormat(SimdEnabled(), false); };
   const bool simd = SimdEnabled();
-  if (!IsKnownFormat(m_formatCode)) {
-    LogUnknownFormat(simd, false);
-    return 1;
-  }
-  LockedBlit b(this, dx, dy, w, h, src, sx, sy);
-  if (!b.Ok()) return 1;
-  const Clip2& c = b.clip();
-  const CAlphaPlane& alpha = src->GetAlphaPlane();
+  const CAlphaPlane* alpha = src ? &src->GetAlphaPlane() : nullptr;
+  // Every variant gives the source itself at alpha 255, so an opaque picture is copied (onto itself
+  // the blend's own order of reading stays).
+  const bool opaque = alpha && src != this && alpha->IsOpaque();
+  const CAlphaPlane::Extent* extents = alpha ? alpha->RowExtents() : nullptr;
   std::vector<uint8_t> scratch;
-  std::vector<uint16_t> fieldWeights(size_t(c.w));
-  return WithFormat(m_formatCode, 1, [&](auto fmt) {
+  std::vector<uint16_t> fieldWeights;
+  return BlitRows(this, dx, dy, w, h, src, sx, sy, rules, [&](auto fmt, const BlitRow& row) {
     using F = decltype(fmt);
-    for (int j = 0; j < c.h; ++j) {
-      uint8_t* dr = b.DstRow(j, F::kBytes);
-      const uint8_t* sr = b.SrcRow(j, F::kBytes);
-      const uint8_t* ar = alpha.Row(c.sy + j) + c.sx;
-      if constexpr (F::kFields) {
-        MixFieldRow<F>(dr, sr, c.w, simd, fieldWeights, [ar](int i) { return Expand(ar[i]); });
-      } else if constexpr (F::kCode == kFormatDib) {
-        // Both variants: floor(((s - d) * a + 255 * d + 255) / 256), exact at 0 and 255.
-        for (int i = 0; i < c.w; ++i) {
-          const int a = ar[i];
-          for (int k = 0; k < 3; ++k) {
-            const int sb = sr[i * 3 + k], db = dr[i * 3 + k];
-            dr[i * 3 + k] = uint8_t(((sb - db) * a + 255 * db + 255) >> 8);
-          }
-        }
-      } else {
-        BlendByteRow<F>(dr, sr, ar, c.w, simd, scratch);
-      }
+    if (opaque) {
+      CopyOpaqueRow<F>(row.dst, row.src, row.n);
+      return;
     }
-    return 0;
+    int lo = 0, hi = 0;
+    if (!VisiblePart<F>(extents[row.sy], row.sx, row.n, simd, &lo, &hi)) return;
+    uint8_t* d = row.dst + lo * F::kBytes;
+    const uint8_t* s = row.src + lo * F::kBytes;
+    const uint8_t* ar = alpha->Row(row.sy) + row.sx + lo;
+    const int n = hi - lo;
+    if constexpr (F::kFields) {
+      fieldWeights.resize(size_t(n));
+      MixFieldRow<F>(d, s, n, simd, fieldWeights, [ar](int i) { return Expand(ar[i]); });
+    } else if constexpr (F::kCode == kFormatDib) {
+      // Both variants: floor(((s - d) * a + 255 * d + 255) / 256), exact at 0 and 255.
+      for (int i = 0; i < n; ++i) {
+        const int a = ar[i];
+        for (int k = 0; k < 3; ++k) {
+          const int sb = s[i * 3 + k], db = d[i * 3 + k];
+          d[i * 3 + k] = uint8_t(((sb - db) * a + 255 * db + 255) >> 8);
+        }
+      }
+    } else {
+      BlendByteRow<F>(d, s, ar, n, simd, scratch);
+    }
   });
 }
 
 int CDirectDrawSurface::BitBltAlpha(int dx, int dy, int w, int h, CDirectDrawSurface* src, int sx, int sy,
                                     int opacity) {
   if (src == this) return 4;
-  if (!BlitPair(this, src) || !AlphaCovers(src)) return 3;
+  DrawRules rules;
+  rules.sourceAlpha = true;
+  rules.dibRefused = true;
+  rules.unknownFormat = [] { LogUnknownFormat(SimdEnabled(), true); };
   const bool simd = SimdEnabled();
-  if (m_formatCode == kFormatDib || !IsKnownFormat(m_formatCode)) {
-    LogUnknownFormat(simd, true);
-    return 1;
-  }
-  LockedBlit b(this, dx, dy, w, h, src, sx, sy);
-  if (!b.Ok()) return 1;
-  const Clip2& c = b.clip();
-  const CAlphaPlane& alpha = src->GetAlphaPlane();
+  const CAlphaPlane* alpha = src ? &src->GetAlphaPlane() : nullptr;
   const uint32_t bp = Expand(uint32_t(Clamp255(opacity)));
-  std::vector<uint8_t> weights(size_t(c.w)), scratch;
-  std::vector<uint16_t> fieldWeights(size_t(c.w));
-  return WithFormat(m_formatCode, 1, [&](auto fmt) {
+  const CAlphaPlane::Extent* extents = alpha ? alpha->RowExtents() : nullptr;
+  std::vector<uint8_t> weights, scratch;
+  std::vector<uint16_t> fieldWeights;
+  return BlitRows(this, dx, dy, w, h, src, sx, sy, rules, [&](auto fmt, const BlitRow& row) {
     using F = decltype(fmt);
-    for (int j = 0; j < c.h; ++j) {
-      uint8_t* dr = b.DstRow(j, F::kBytes);
-      const uint8_t* sr = b.SrcRow(j, F::kBytes);
-      const uint8_t* ar = alpha.Row(c.sy + j) + c.sx;
-      if constexpr (F::kFields) {
-        // e = floor(b+ * a+ / 256), 0..256.
-        MixFieldRow<F>(dr, sr, c.w, simd, fieldWeights, [ar, bp](int i) { return bp * Expand(ar[i]) / 256; });
-      } else {
-        kernels::OpacityWeights(ar, c.w, bp, weights.data(), UseSse2());
-        BlendByteRow<F>(dr, sr, weights.data(), c.w, simd, scratch);
-      }
+    int lo = 0, hi = 0;
+    if (!VisiblePart<F>(extents[row.sy], row.sx, row.n, simd, &lo, &hi)) return;
+    uint8_t* d = row.dst + lo * F::kBytes;
+    const uint8_t* s = row.src + lo * F::kBytes;
+    const uint8_t* ar = alpha->Row(row.sy) + row.sx + lo;
+    const int n = hi - lo;
+    if constexpr (F::kFields) {
+      // e = floor(b+ * a+ / 256), 0..256.
+      fieldWeights.resize(size_t(n));
+      MixFieldRow<F>(d, s, n, simd, fieldWeights, [ar, bp](int i) { return bp * Expand(ar[i]) / 256; });
+    } else {
+      weights.resize(size_t(n));
+      kernels::OpacityWeights(ar, n, bp, weights.data(), UseSse2());
+      BlendByteRow<F>(d, s, weights.data(), n, simd, scratch);
     }
-    return 0;
   });
 }

@@ -24,26 +24,18 @@ void CDirectDrawSurface::SetNoiseState(uint32_t state) {
 }
 
 int CDirectDrawSurface::FillRect(int x, int y, int w, int h, int red, int green, int blue) {
-  if (!HasPixelMemory() || !IsKnownFormat(m_formatCode)) return 1;
-  LockedSurface lock(this);
-  const View& v = lock.view();
-  Clip1 c;
-  if (!lock.Ok() || !ClipToSurface(x, y, w, h, v.width, v.height, &c)) return 1;
-  AddDirtyRect(c.x, c.y, c.x + c.w, c.y + c.h);
-  return WithFormat(m_formatCode, 1, [&](auto fmt) {
+  DrawRules rules;
+  rules.dirty = true;
+  return SurfaceRows(this, x, y, w, h, rules, [&](auto fmt, const SurfaceRow& r) {
     using F = decltype(fmt);
     const uint32_t packed = F::Pack(red, green, blue);
-    uint8_t first[4];
-    F::Store(first, packed);
-    for (int j = 0; j < c.h; ++j) {
-      uint8_t* d = v.Row(c.y + j) + c.x * F::kBytes;
-      if constexpr (F::kBytes == 4) {
-        std::fill_n(reinterpret_cast<uint32_t*>(d), c.w, packed);
-      } else {
-        for (int i = 0; i < c.w; ++i) std::memcpy(d + i * F::kBytes, first, F::kBytes);
-      }
+    if constexpr (F::kBytes == 4) {
+      std::fill_n(reinterpret_cast<uint32_t*>(r.dst), r.n, packed);
+    } else {
+      uint8_t first[4];
+      F::Store(first, packed);
+      for (int i = 0; i < r.n; ++i) std::memcpy(r.dst + i * F::kBytes, first, F::kBytes);
     }
-    return 0;
   });
 }
 
@@ -57,99 +49,70 @@ int CDirectDrawSurface::Noise(int x, int y, int w, int h) {
     DebugLog().Printf("%s %d", sjis(u8"CDirectDrawSurface::Noiseで謎のピクセルフォーマットが…").c_str(), m_formatCode);
     return 1;
   }
-  if (!HasPixelMemory()) return 1;
-  LockedSurface lock(this);
-  const View& v = lock.view();
-  Clip1 c;
-  if (!lock.Ok() || !ClipToSurface(x, y, w, h, v.width, v.height, &c)) return 1;
-  return WithFormat(m_formatCode, 1, [&](auto fmt) {
+  uint32_t state = g_noiseState;
+  const int result = SurfaceRows(this, x, y, w, h, DrawRules{}, [&](auto fmt, const SurfaceRow& r) {
     using F = decltype(fmt);
-    uint32_t state = g_noiseState;
-    for (int j = 0; j < c.h; ++j) {
-      uint8_t* d = v.Row(c.y + j) + c.x * F::kBytes;
-      // Pairs of pixels share a value; an odd last column is left as it is.
-      for (int i = 0; i + 2 <= c.w; i += 2) {
-        state = state * 1103515245u + 12345u;
-        uint32_t grey = (state >> 16) & 0xFF;
-        uint32_t packed = F::Pack(int(grey), int(grey), int(grey));
-        F::Store(d + i * F::kBytes, packed);
-        F::Store(d + (i + 1) * F::kBytes, packed);
-      }
+    // Pairs of pixels share a value; an odd last column is left as it is.
+    for (int i = 0; i + 2 <= r.n; i += 2) {
+      state = state * 1103515245u + 12345u;
+      uint32_t grey = (state >> 16) & 0xFF;
+      uint32_t packed = F::Pack(int(grey), int(grey), int(grey));
+      F::Store(r.dst + i * F::kBytes, packed);
+      F::Store(r.dst + (i + 1) * F::kBytes, packed);
     }
-    g_noiseState = state;
-    return 0;
   });
+  g_noiseState = state;
+  return result;
 }
 
 int CDirectDrawSurface::ColorFade(int level, int red, int green, int blue) {
-  if (!HasPixelMemory() || !IsKnownFormat(m_formatCode)) return 1;
-  LockedSurface lock(this);
-  const View& v = lock.view();
-  if (!lock.Ok() || v.width <= 0 || v.height <= 0) return 1;
+  if (GetWidth() <= 0 || GetHeight() <= 0) return 1;
   const uint32_t f = uint32_t(Clamp255(level));
   const BlendTables& t = Tables();
-  return WithFormat(m_formatCode, 1, [&](auto fmt) {
+  return SurfaceRows(this, DrawRules{}, [&](auto fmt, const SurfaceRow& r) {
     using F = decltype(fmt);
-    for (int y = 0; y < v.height; ++y) {
-      uint8_t* d = v.Row(y);
-      if constexpr (F::kFields) {
-        const uint32_t colour = F::Pack(red, green, blue);
-        for (int x = 0; x < v.width; ++x) {
-          uint8_t* p = d + x * 2;
-          F::Store(p, MixFields<F>(colour, F::Load(p), f, 256 - f));
-        }
-      } else {
-        // The colour's bytes in memory order; an 8888 pixel's fourth byte is mixed toward the level itself.
-        const uint8_t colour[4] = {uint8_t(blue & 255), uint8_t(green & 255), uint8_t(red & 255), uint8_t(f)};
-        for (int x = 0; x < v.width; ++x) {
-          uint8_t* p = d + x * F::kBytes;
-          for (int k = 0; k < F::kBytes; ++k) p[k] = TableBlend(t, colour[k], p[k], f);
-        }
+    if constexpr (F::kFields) {
+      const uint32_t colour = F::Pack(red, green, blue);
+      for (int x = 0; x < r.n; ++x) {
+        uint8_t* p = r.dst + x * 2;
+        F::Store(p, MixFields<F>(colour, F::Load(p), f, 256 - f));
+      }
+    } else {
+      // The colour's bytes in memory order; an 8888 pixel's fourth byte is mixed toward the level itself.
+      const uint8_t colour[4] = {uint8_t(blue & 255), uint8_t(green & 255), uint8_t(red & 255), uint8_t(f)};
+      for (int x = 0; x < r.n; ++x) {
+        uint8_t* p = r.dst + x * F::kBytes;
+        for (int k = 0; k < F::kBytes; ++k) p[k] = TableBlend(t, colour[k], p[k], f);
       }
     }
-    return 0;
   });
 }
 
 int CDirectDrawSurface::Negate() {
-  if (!HasPixelMemory() || !IsKnownFormat(m_formatCode)) return 1;
-  LockedSurface lock(this);
-  const View& v = lock.view();
-  if (!lock.Ok()) return 1;
-  return WithFormat(m_formatCode, 1, [&](auto fmt) {
+  return SurfaceRows(this, DrawRules{}, [](auto fmt, const SurfaceRow& r) {
     using F = decltype(fmt);
-    for (int y = 0; y < v.height; ++y) {
-      uint8_t* d = v.Row(y);
-      if constexpr (F::kCode == kFormat555) {
-        for (int x = 0; x < v.width; ++x) F::Store(d + x * 2, ~F::Load(d + x * 2) & 0x7FFF);
-      } else if constexpr (F::kCode == kFormat8888) {
-        for (int x = 0; x < v.width; ++x) F::Store(d + x * 4, ~F::Load(d + x * 4) & 0xFFFFFF);
-      } else {
-        for (int k = 0; k < v.width * F::kBytes; ++k) d[k] = uint8_t(~d[k]);
-      }
+    if constexpr (F::kCode == kFormat555) {
+      for (int x = 0; x < r.n; ++x) F::Store(r.dst + x * 2, ~F::Load(r.dst + x * 2) & 0x7FFF);
+    } else if constexpr (F::kCode == kFormat8888) {
+      for (int x = 0; x < r.n; ++x) F::Store(r.dst + x * 4, ~F::Load(r.dst + x * 4) & 0xFFFFFF);
+    } else {
+      for (int k = 0; k < r.n * F::kBytes; ++k) r.dst[k] = uint8_t(~r.dst[k]);
     }
-    return 0;
   });
 }
 
 int CDirectDrawSurface::CopyFromDIB(CDIB& dib) {
   if (!HasPixelMemory() || !IsKnownFormat(m_formatCode) || !dib.IsCreated()) return 1;
   if (dib.GetWidth() != GetWidth() || dib.GetHeight() != GetHeight()) return 1;
-  LockedSurface lock(this);
-  const View& v = lock.view();
-  if (!lock.Ok()) return 1;
-  AddDirtyRect(0, 0, v.width, v.height);
-  return WithFormat(m_formatCode, 1, [&](auto fmt) {
+  DrawRules rules;
+  rules.dirty = true;
+  return SurfaceRows(this, rules, [&](auto fmt, const SurfaceRow& r) {
     using F = decltype(fmt);
-    for (int y = 0; y < v.height; ++y) {
-      const uint8_t* s = dib.DibRow(y);
-      uint8_t* d = v.Row(y);
-      if constexpr (F::kBytes == 3) {
-        std::memcpy(d, s, size_t(v.width) * 3);
-      } else {
-        for (int x = 0; x < v.width; ++x) F::Store(d + x * F::kBytes, F::FromBgr(s + x * 3));
-      }
+    const uint8_t* s = dib.DibRow(r.y);
+    if constexpr (F::kBytes == 3) {
+      std::memcpy(r.dst, s, size_t(r.n) * 3);
+    } else {
+      for (int x = 0; x < r.n; ++x) F::Store(r.dst + x * F::kBytes, F::FromBgr(s + x * 3));
     }
-    return 0;
   });
 }

@@ -138,22 +138,14 @@ int CDirectDrawSurface::StretchAddMasked(int dx, int dy, int dw, int dh, CDirect
 int CDirectDrawSurface::StretchAddWith(int dx, int dy, int dw, int dh, CDirectDrawSurface* src,
                                        const CAlphaPlane* mask) {
   if (dw <= 0 || dh <= 0) return 1;
-  if (!BlitPair(this, src)) return 3;
-  if (!IsKnownFormat(m_formatCode)) return 1;
-  LockedSurface d(this), s(src);
-  const View& dv = d.view();
-  const View& sv = s.view();
-  Clip1 c;
-  if (!d.Ok() || !s.Ok() || sv.width <= 0 || sv.height <= 0 ||
-      !ClipToSurface(dx, dy, dw, dh, dv.width, dv.height, &c)) {
-    return 1;
-  }
-  // 16.16 steps; offsets count from the unclipped rectangle's corner.
-  const uint64_t stepX = uint64_t(uint32_t(sv.width) * 65536ull / uint32_t(dw));
-  const uint64_t stepY = uint64_t(uint32_t(sv.height) * 65536ull / uint32_t(dh));
-  const bool masked = mask && mask->HasStorage();
-  return WithFormat(m_formatCode, 1, [&](auto fmt) {
+  return WithLockedPair(this, src, DrawRules{}, [&](auto fmt, const View& dv, const View& sv) {
     using F = decltype(fmt);
+    Clip1 c;
+    if (sv.width <= 0 || sv.height <= 0 || !ClipToSurface(dx, dy, dw, dh, dv.width, dv.height, &c)) return 1;
+    // 16.16 steps; offsets count from the unclipped rectangle's corner.
+    const uint64_t stepX = uint64_t(uint32_t(sv.width) * 65536ull / uint32_t(dw));
+    const uint64_t stepY = uint64_t(uint32_t(sv.height) * 65536ull / uint32_t(dh));
+    const bool masked = mask && mask->HasStorage();
     for (int j = 0; j < c.h; ++j) {
       const int sy = int((uint64_t(c.oy + j) * stepY) >> 16);
       if (sy >= sv.height) break;

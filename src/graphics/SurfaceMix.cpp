@@ -23,103 +23,86 @@ SurfaceRect CDirectDrawSurface::CrossFadeBlt(CDirectDrawSurface* first, int dx, 
     }
     return {c.dx, c.dy, c.dx + c.w, c.dy + c.h};
   }
-  LockedSurface d(this), a(first), b(second);
-  const View& dv = d.view();
-  const View& av = a.view();
-  const View& bv = b.view();
-  if (!d.Ok() || !a.Ok() || !b.Ok()) return {};
-  // The first picture is read at the destination position, so it bounds the destination too.
-  const int width = std::min(dv.width, av.width), height = std::min(dv.height, av.height);
-  if (!ClipBlit(dx, dy, w, h, width, height, sx, sy, bv.width, bv.height, &c)) return {};
-  AddDirtyRect(c.dx, c.dy, c.dx + c.w, c.dy + c.h);
   const bool simd = SimdEnabled();
   const uint32_t ug = uint32_t(g);
   const BlendTables& t = Tables();
-  const std::vector<uint16_t> levels(size_t(c.w), uint16_t(g));
-  WithFormat(m_formatCode, 0, [&](auto fmt) {
-    using F = decltype(fmt);
-    // Weights of A and B per field in the 16-bit variants.
-    uint32_t wa = 256 - ug, wb = ug;
-    if (!simd) {
-      wa = 255 - ug;
-      wb = F::kCode == kFormat565 ? ug + 1 : ug;
-    }
-    for (int j = 0; j < c.h; ++j) {
-      uint8_t* dr = dv.Row(c.dy + j) + c.dx * F::kBytes;
-      const uint8_t* ar = av.Row(c.dy + j) + c.dx * F::kBytes;
-      const uint8_t* br = bv.Row(c.sy + j) + c.sx * F::kBytes;
-      if constexpr (F::kFields) {
-        if (simd) {
-          kernels::MixFields16(dr, ar, br, levels.data(), c.w, F::kRedShift, F::kGreenBits, UseSse2());
-          continue;
+  std::vector<uint16_t> levels;
+  DrawRules rules;
+  rules.dirty = true;
+  const int result = MixRows(
+      this, first, dx, dy, w, h, second, sx, sy, rules,
+      [&](auto fmt, const MixRow& r) {
+        using F = decltype(fmt);
+        if constexpr (F::kFields) {
+          if (simd) {
+            levels.resize(size_t(r.n), uint16_t(g));
+            kernels::MixFields16(r.dst, r.first, r.second, levels.data(), r.n, F::kRedShift, F::kGreenBits, UseSse2());
+            return;
+          }
+          // Weights of A and B per field in the plain 16-bit variant.
+          const uint32_t wa = 255 - ug, wb = F::kCode == kFormat565 ? ug + 1 : ug;
+          for (int i = 0; i < r.n; ++i)
+            F::Store(r.dst + i * 2, MixFields<F>(F::Load(r.first + i * 2), F::Load(r.second + i * 2), wa, wb));
+        } else if (simd && F::kCode != kFormatDib) {
+          kernels::FadeBytes(r.dst, r.first, r.second, r.n * F::kBytes, g, UseSse2());
+        } else {
+          for (int k = 0; k < r.n * F::kBytes; ++k)
+            r.dst[k] = uint8_t(t.remainder[r.first[k] * 256 + ug] + t.product[r.second[k] * 256 + ug]);
         }
-        for (int i = 0; i < c.w; ++i)
-          F::Store(dr + i * 2, MixFields<F>(F::Load(ar + i * 2), F::Load(br + i * 2), wa, wb));
-      } else if (simd && F::kCode != kFormatDib) {
-        kernels::FadeBytes(dr, ar, br, c.w * F::kBytes, g, UseSse2());
-      } else {
-        for (int k = 0; k < c.w * F::kBytes; ++k)
-          dr[k] = uint8_t(t.remainder[ar[k] * 256 + ug] + t.product[br[k] * 256 + ug]);
-      }
-    }
-    return 0;
-  });
+      },
+      &c);
+  if (result != 0) return {};
   return {c.dx, c.dy, c.dx + c.w, c.dy + c.h};
 }
 
 int CDirectDrawSurface::MaskBlend(CDirectDrawSurface* first, CDirectDrawSurface* second, const uint8_t* mask) {
   if (!BlitPair(this, first) || !BlitPair(this, second)) return 3;
-  if (!mask || !IsKnownFormat(m_formatCode)) return 1;
-  LockedSurface d(this), a(first), b(second);
-  const View& dv = d.view();
-  const View& av = a.view();
-  const View& bv = b.view();
-  if (!d.Ok() || !a.Ok() || !b.Ok()) return 1;
-  if (av.width != dv.width || av.height != dv.height || bv.width != dv.width || bv.height != dv.height) return 1;
-  if (dv.width <= 0 || dv.height <= 0) return 1;
-  AddDirtyRect(0, 0, dv.width, dv.height);
+  if (!mask) return 1;
+  const int width = GetWidth(), height = GetHeight();
+  if (first->GetWidth() != width || first->GetHeight() != height || second->GetWidth() != width ||
+      second->GetHeight() != height) {
+    return 1;
+  }
   const bool simd = SimdEnabled();
   const BlendTables& t = Tables();
   std::vector<uint8_t> scratch;
-  std::vector<uint16_t> fieldWeights(size_t(dv.width));
-  return WithFormat(m_formatCode, 1, [&](auto fmt) {
+  std::vector<uint16_t> fieldWeights;
+  DrawRules rules;
+  rules.dirty = true;
+  return MixRows(this, first, 0, 0, width, height, second, 0, 0, rules, [&](auto fmt, const MixRow& r) {
     using F = decltype(fmt);
-    for (int y = 0; y < dv.height; ++y) {
-      uint8_t* dr = dv.Row(y);
-      const uint8_t* ar = av.Row(y);
-      const uint8_t* br = bv.Row(y);
-      const uint8_t* mr = mask + size_t(y) * size_t(dv.width);
-      if constexpr (F::kFields) {
-        // Both variants: floor((A * (256 - m+) + B * m+) / 256) per field; the SIMD one eight at a time.
-        if (simd) {
-          for (int x = 0; x < dv.width; ++x) fieldWeights[size_t(x)] = uint16_t(Expand(mr[x]));
-          kernels::MixFields16(dr, ar, br, fieldWeights.data(), dv.width, F::kRedShift, F::kGreenBits, UseSse2());
-          continue;
-        }
-        for (int x = 0; x < dv.width; ++x) {
-          const uint32_t mp = Expand(mr[x]);
-          F::Store(dr + x * 2, MixFields<F>(F::Load(ar + x * 2), F::Load(br + x * 2), 256 - mp, mp));
-        }
-      } else if (simd && F::kCode != kFormatDib) {
-        const bool sse2 = UseSse2();
-        if constexpr (F::kBytes == 4) {
-          kernels::GroupMix8888(dr, ar, br, mr, dv.width, dr == ar, sse2);
-        } else {
-          scratch.resize(size_t(dv.width) * 3);
-          kernels::ExpandWeights(mr, dv.width, 3, scratch.data());
-          kernels::GroupMixBytes(dr, ar, br, scratch.data(), dv.width * 3, dr == ar, sse2);
-        }
+    const uint8_t* mr = mask + size_t(r.y) * size_t(width);
+    if constexpr (F::kFields) {
+      // Both variants: floor((A * (256 - m+) + B * m+) / 256) per field; the SIMD one eight at a time.
+      if (simd) {
+        fieldWeights.resize(size_t(r.n));
+        for (int x = 0; x < r.n; ++x) fieldWeights[size_t(x)] = uint16_t(Expand(mr[x]));
+        kernels::MixFields16(r.dst, r.first, r.second, fieldWeights.data(), r.n, F::kRedShift, F::kGreenBits,
+                             UseSse2());
+        return;
+      }
+      for (int x = 0; x < r.n; ++x) {
+        const uint32_t mp = Expand(mr[x]);
+        F::Store(r.dst + x * 2, MixFields<F>(F::Load(r.first + x * 2), F::Load(r.second + x * 2), 256 - mp, mp));
+      }
+    } else if (simd && F::kCode != kFormatDib) {
+      const bool sse2 = UseSse2();
+      if constexpr (F::kBytes == 4) {
+        kernels::GroupMix8888(r.dst, r.first, r.second, mr, r.n, r.dst == r.first, sse2);
       } else {
-        for (int x = 0; x < dv.width; ++x) {
-          const uint32_t m = mr[x];
-          for (int k = 0; k < F::kBytes; ++k) {
-            const int at = x * F::kBytes + k;
-            dr[at] = TableBlend(t, br[at], ar[at], m);
-          }
+        scratch.resize(size_t(r.n) * 3);
+        kernels::ExpandWeights(mr, r.n, 3, scratch.data());
+        kernels::GroupMixBytes(r.dst, r.first, r.second, scratch.data(), r.n * 3, r.dst == r.first, sse2);
+      }
+    } else {
+      for (int x = 0; x < r.n; ++x) {
+        const uint32_t m = mr[x];
+        for (int k = 0; k < F::kBytes; ++k) {
+          const int at = x * F::kBytes + k;
+          r.dst[at] = TableBlend(t, r.second[at], r.first[at], m);
         }
       }
     }
-    return 0;
   });
 }
 

@@ -33,45 +33,40 @@ int CDirectDrawSurface::RotateWith(int kind, int dx, int dy, CDirectDrawSurface*
                                    int angle, double zoom, int pivotX, int pivotY, const CAlphaPlane* mask) {
   if (!(zoom >= 4.0)) return 1;
   if (kind == kRotateAlpha && m_formatCode == kFormatDib) return 2;
-  if (!BlitPair(this, src)) return 3;
-  if (kind == kRotateAlpha && !AlphaCovers(src)) return 3;
-  const CAlphaPlane& alpha = src->GetAlphaPlane();
-  if (!IsKnownFormat(m_formatCode) || w <= 0 || h <= 0 || zoom > 1e6) return 1;
-  LockedSurface d(this), s(src);
-  const View& dv = d.view();
-  const View& sv = s.view();
-  if (!d.Ok() || !s.Ok()) return 1;
-
-  // Pivot inside the rectangle, and the half side m of the square the turned rectangle can cover.
-  int px = w / 2, py = h / 2;
-  int64_t m;
-  if (kind == kRotateAlpha) {
-    if (pivotX != -1024) px = pivotX;
-    if (pivotY != -1024) py = pivotY;
-    m = std::max(int64_t(zoom * 2 * std::max(px, w - px) / 2048), int64_t(zoom * 2 * std::max(py, h - py) / 2048));
-  } else {
-    m = std::max(int64_t(zoom * w / 2048), int64_t(zoom * h / 2048));
-  }
-  const int64_t r = int64_t(std::sqrt(2.0 * double(m) * double(m)));
-  const int64_t cx = int64_t(dx) + px, cy = int64_t(dy) + py;
-  const int64_t x0 = std::max<int64_t>(cx - r, 0), x1 = std::min<int64_t>(cx + r, dv.width - 1);
-  const int64_t y0 = std::max<int64_t>(cy - r, 0), y1 = std::min<int64_t>(cy + r, dv.height - 1);
-  if (x0 > x1 || y0 > y1) return 2;
-
-  // Source position of (x, y): u = px + k((x - cx)C + (y - cy)S)/1024, v = py + k(-(x - cx)S + (y - cy)C)/1024,
-  // k = 1024 / zoom, in 16.16: the start and the steps are set up once and then added.
-  const int theta = angle & (kAngleSteps - 1);
-  const double S = SinTable()[theta], C = CosTable()[theta], k = 1024.0 / zoom;
-  const double ox = double(x0 - cx), oy = double(y0 - cy);
-  const int64_t u0 = int64_t(65536.0 * (px + k * (ox * C + oy * S) / 1024.0));
-  const int64_t v0 = int64_t(65536.0 * (py + k * (-ox * S + oy * C) / 1024.0));
-  const int64_t duX = int64_t(65536.0 * k * C / 1024.0), duY = int64_t(65536.0 * k * S / 1024.0);
-  const int64_t dvX = int64_t(-65536.0 * k * S / 1024.0), dvY = int64_t(65536.0 * k * C / 1024.0);
-  const bool masked = kind == kRotateMasked && mask && mask->HasStorage();
-  const BlendTables& t = Tables();
-
-  return WithFormat(m_formatCode, 1, [&](auto fmt) {
+  DrawRules rules;
+  rules.sourceAlpha = kind == kRotateAlpha;
+  return WithLockedPair(this, src, rules, [&](auto fmt, const View& dv, const View& sv) {
     using F = decltype(fmt);
+    if (w <= 0 || h <= 0 || zoom > 1e6) return 1;
+    const CAlphaPlane& alpha = src->GetAlphaPlane();
+    // Pivot inside the rectangle, and the half side m of the square the turned rectangle can cover.
+    int px = w / 2, py = h / 2;
+    int64_t m;
+    if (kind == kRotateAlpha) {
+      if (pivotX != -1024) px = pivotX;
+      if (pivotY != -1024) py = pivotY;
+      m = std::max(int64_t(zoom * 2 * std::max(px, w - px) / 2048), int64_t(zoom * 2 * std::max(py, h - py) / 2048));
+    } else {
+      m = std::max(int64_t(zoom * w / 2048), int64_t(zoom * h / 2048));
+    }
+    const int64_t r = int64_t(std::sqrt(2.0 * double(m) * double(m)));
+    const int64_t cx = int64_t(dx) + px, cy = int64_t(dy) + py;
+    const int64_t x0 = std::max<int64_t>(cx - r, 0), x1 = std::min<int64_t>(cx + r, dv.width - 1);
+    const int64_t y0 = std::max<int64_t>(cy - r, 0), y1 = std::min<int64_t>(cy + r, dv.height - 1);
+    if (x0 > x1 || y0 > y1) return 2;
+
+    // Source position of (x, y): u = px + k((x - cx)C + (y - cy)S)/1024, v = py + k(-(x - cx)S + (y - cy)C)/1024,
+    // k = 1024 / zoom, in 16.16: the start and the steps are set up once and then added.
+    const int theta = angle & (kAngleSteps - 1);
+    const double S = SinTable()[theta], C = CosTable()[theta], k = 1024.0 / zoom;
+    const double ox = double(x0 - cx), oy = double(y0 - cy);
+    const int64_t u0 = int64_t(65536.0 * (px + k * (ox * C + oy * S) / 1024.0));
+    const int64_t v0 = int64_t(65536.0 * (py + k * (-ox * S + oy * C) / 1024.0));
+    const int64_t duX = int64_t(65536.0 * k * C / 1024.0), duY = int64_t(65536.0 * k * S / 1024.0);
+    const int64_t dvX = int64_t(-65536.0 * k * S / 1024.0), dvY = int64_t(65536.0 * k * C / 1024.0);
+    const bool masked = kind == kRotateMasked && mask && mask->HasStorage();
+    const BlendTables& t = Tables();
+
     int64_t rowU = u0, rowV = v0;
     for (int64_t y = y0; y <= y1; ++y, rowU += duY, rowV += dvY) {
       uint8_t* dr = dv.Row(int(y));

@@ -195,7 +195,7 @@ class Spans {
     if (!m_known[size_t(r)]) {
       int first = 0, last = 0;
       Span span;
-      if (NonZeroExtent(m_alpha.Row(m_job.y0 + r) + m_job.x0, m_job.w, &first, &last)) {
+      if (Extent(r, &first, &last)) {
         span.lo = int(std::lower_bound(m_xs.begin(), m_xs.end(), first) - m_xs.begin());
         span.hi = int(std::upper_bound(m_xs.begin(), m_xs.end(), last) - m_xs.begin());
       }
@@ -206,6 +206,22 @@ class Spans {
   }
 
  private:
+  // The first and last non-zero alpha of row r inside the job: the plane's own extent of the row when
+  // it lies inside, else a look at the row.
+  bool Extent(int r, int* first, int* last) const {
+    const int y = m_job.y0 + r;
+    if (const CAlphaPlane::Extent* extents = m_alpha.RowExtents()) {
+      const CAlphaPlane::Extent& e = extents[y];
+      if (e.first > e.last) return false;
+      if (e.first >= m_job.x0 && e.last < m_job.x0 + m_job.w) {
+        *first = e.first - m_job.x0;
+        *last = e.last - m_job.x0;
+        return true;
+      }
+    }
+    return NonZeroExtent(m_alpha.Row(y) + m_job.x0, m_job.w, first, last);
+  }
+
   const CAlphaPlane& m_alpha;
   const ScaleJob& m_job;
   const std::vector<int>& m_xs;
@@ -366,37 +382,36 @@ int ScaledRows8888(const View& dv, const View& sv, const CAlphaPlane& alpha, con
 }  // namespace
 
 int CDirectDrawSurface::ScaleAlphaBlt(int dx, int dy, CDirectDrawSurface* src, int scale) {
-  if (!BlitPair(this, src) || !AlphaCovers(src)) return 3;
-  if (!IsKnownFormat(m_formatCode)) return 1;
-  LockedSurface d(this), s(src);
-  const View& dv = d.view();
-  const View& sv = s.view();
-  if (!d.Ok() || !s.Ok()) return 1;
-  const int64_t dw = int64_t(scale) * sv.width / 1024, dh = int64_t(scale) * sv.height / 1024;
-  if (dw <= 0) return 1;
-  if (dh <= 0) return 2;
-  if (dw > (1 << 20) || dh > (1 << 20)) return 1;
-  const ScaleJob job{0, 0, sv.width, sv.height, dx, dy, int(dw), int(dh)};
-  const BlendTables& t = Tables();
-  CAlphaPlane& target = m_alphaPlane;
-  const bool accumulate = target.HasStorage();
-  // Drawn onto itself, the source changes while it is read: only the per-pixel order gives its bytes.
-  const bool rows = ScaleRowPaths() && src != this;
-  if (rows && m_formatCode == kFormat8888) {
-    const bool sse2 = SimdEnabled() && UseSse2();
-    std::vector<uint8_t> w(size_t(dv.width));
-    return ScaledRows8888(
-        dv, sv, src->GetAlphaPlane(), job, sse2,
-        [&](uint8_t* dp, int x, int y, int n, const uint8_t* colour, const uint8_t* a, const uint8_t* topLeft) {
-          kernels::KeepWeights(w.data(), a, topLeft, n, sse2);
-          kernels::TableBlend8888(dp, colour, w.data(), n, sse2);
-          if (!accumulate || y >= target.Height()) return;
-          const int m = std::min(n, target.Width() - x);
-          if (m > 0) kernels::AddSaturated(target.Row(y) + x, w.data(), m, sse2);
-        });
-  }
-  return WithFormat(m_formatCode, 1, [&](auto fmt) {
+  DrawRules rules;
+  rules.sourceAlpha = true;
+  return WithLockedPair(this, src, rules, [&](auto fmt, const View& dv, const View& sv) {
     using F = decltype(fmt);
+    const int64_t dw = int64_t(scale) * sv.width / 1024, dh = int64_t(scale) * sv.height / 1024;
+    if (dw <= 0) return 1;
+    if (dh <= 0) return 2;
+    if (dw > (1 << 20) || dh > (1 << 20)) return 1;
+    const ScaleJob job{0, 0, sv.width, sv.height, dx, dy, int(dw), int(dh)};
+    const CAlphaPlane& alpha = src->GetAlphaPlane();
+    CAlphaPlane& target = m_alphaPlane;
+    const bool accumulate = target.HasStorage();
+    // Drawn onto itself, the source changes while it is read: only the per-pixel order gives its bytes.
+    const bool rows = ScaleRowPaths() && src != this;
+    if constexpr (F::kCode == kFormat8888) {
+      if (rows) {
+        const bool sse2 = SimdEnabled() && UseSse2();
+        std::vector<uint8_t> w(size_t(dv.width));
+        return ScaledRows8888(
+            dv, sv, alpha, job, sse2,
+            [&](uint8_t* dp, int x, int y, int n, const uint8_t* colour, const uint8_t* a, const uint8_t* topLeft) {
+              kernels::KeepWeights(w.data(), a, topLeft, n, sse2);
+              kernels::TableBlend8888(dp, colour, w.data(), n, sse2);
+              if (!accumulate || y >= target.Height()) return;
+              const int m = std::min(n, target.Width() - x);
+              if (m > 0) kernels::AddSaturated(target.Row(y) + x, w.data(), m, sse2);
+            });
+      }
+    }
+    const BlendTables& t = Tables();
     auto blend = [&](uint8_t* dp, int x, int y, const uint8_t* sp, uint32_t a) {
       BlendScaled<F>(dp, sp, a, t);
       if (accumulate && x < target.Width() && y < target.Height()) {
@@ -404,48 +419,47 @@ int CDirectDrawSurface::ScaleAlphaBlt(int dx, int dy, CDirectDrawSurface* src, i
         da = uint8_t(std::min<uint32_t>(255, da + a));
       }
     };
-    if (rows) return ForEachScaledRows<F>(dv, sv, src->GetAlphaPlane(), job, blend);
-    return ForEachScaled<F>(dv, sv, src->GetAlphaPlane(), job, blend);
+    if (rows) return ForEachScaledRows<F>(dv, sv, alpha, job, blend);
+    return ForEachScaled<F>(dv, sv, alpha, job, blend);
   });
 }
 
 int CDirectDrawSurface::ScaleAlphaBltOpacity(int dx, int dy, CDirectDrawSurface* src, int sx, int sy, int sw, int sh,
                                              int scale, int opacity, int screen) {
   if (opacity < 1 || opacity > 255 || m_formatCode == kFormatDib) return 0;
-  if (!BlitPair(this, src) || !AlphaCovers(src)) return 3;
-  if (!IsKnownFormat(m_formatCode)) return 1;
-  LockedSurface d(this), s(src);
-  const View& dv = d.view();
-  const View& sv = s.view();
-  if (!d.Ok() || !s.Ok()) return 1;
-  // The source rectangle cut to the source surface.
-  Clip1 cut;
-  if (!ClipToSurface(sx, sy, sw, sh, sv.width, sv.height, &cut)) return 1;
-  const double factor = double(scale) / 1024.0;
-  const double dwf = cut.w * factor, dhf = cut.h * factor;
-  if (!(dwf >= 1.0) || !(dhf >= 1.0) || dwf > double(1 << 20) || dhf > double(1 << 20)) return 1;
-  const ScaleJob job{cut.x, cut.y, cut.w, cut.h, dx, dy, int(dwf), int(dhf)};
-  const uint32_t op = Expand(uint32_t(opacity));
-  const BlendTables& t = Tables();
-  const bool rows = ScaleRowPaths() && src != this;
-  if (rows && m_formatCode == kFormat8888) {
-    // At 1024 both passes fall away and this is an alpha blit with opacity in the table blend.
-    const bool sse2 = SimdEnabled() && UseSse2();
-    std::vector<uint8_t> e(size_t(dv.width));
-    return ScaledRows8888(
-        dv, sv, src->GetAlphaPlane(), job, sse2,
-        [&](uint8_t* dp, int, int, int n, const uint8_t* colour, const uint8_t* a, const uint8_t* topLeft) {
-          kernels::OpacityWeights(a, n, op, e.data(), sse2);
-          kernels::KeepWeights(e.data(), e.data(), topLeft, n, sse2);
-          if (screen) {
-            kernels::ScreenWeighted8888(dp, colour, e.data(), n, sse2);
-          } else {
-            kernels::TableBlend8888(dp, colour, e.data(), n, sse2);
-          }
-        });
-  }
-  return WithFormat(m_formatCode, 1, [&](auto fmt) {
+  DrawRules rules;
+  rules.sourceAlpha = true;
+  return WithLockedPair(this, src, rules, [&](auto fmt, const View& dv, const View& sv) {
     using F = decltype(fmt);
+    // The source rectangle cut to the source surface.
+    Clip1 cut;
+    if (!ClipToSurface(sx, sy, sw, sh, sv.width, sv.height, &cut)) return 1;
+    const double factor = double(scale) / 1024.0;
+    const double dwf = cut.w * factor, dhf = cut.h * factor;
+    if (!(dwf >= 1.0) || !(dhf >= 1.0) || dwf > double(1 << 20) || dhf > double(1 << 20)) return 1;
+    const ScaleJob job{cut.x, cut.y, cut.w, cut.h, dx, dy, int(dwf), int(dhf)};
+    const CAlphaPlane& alpha = src->GetAlphaPlane();
+    const uint32_t op = Expand(uint32_t(opacity));
+    const bool rows = ScaleRowPaths() && src != this;
+    if constexpr (F::kCode == kFormat8888) {
+      if (rows) {
+        // At 1024 both passes fall away and this is an alpha blit with opacity in the table blend.
+        const bool sse2 = SimdEnabled() && UseSse2();
+        std::vector<uint8_t> e(size_t(dv.width));
+        return ScaledRows8888(
+            dv, sv, alpha, job, sse2,
+            [&](uint8_t* dp, int, int, int n, const uint8_t* colour, const uint8_t* a, const uint8_t* topLeft) {
+              kernels::OpacityWeights(a, n, op, e.data(), sse2);
+              kernels::KeepWeights(e.data(), e.data(), topLeft, n, sse2);
+              if (screen) {
+                kernels::ScreenWeighted8888(dp, colour, e.data(), n, sse2);
+              } else {
+                kernels::TableBlend8888(dp, colour, e.data(), n, sse2);
+              }
+            });
+      }
+    }
+    const BlendTables& t = Tables();
     auto blend = [&](uint8_t* dp, int, int, const uint8_t* sp, uint32_t a) {
       const uint32_t e = std::min<uint32_t>(255, op * Expand(a) / 256);
       if (!screen) {
@@ -458,8 +472,8 @@ int CDirectDrawSurface::ScaleAlphaBltOpacity(int dx, int dy, CDirectDrawSurface*
         return dc + weighted * (max - dc) / (max + 1);
       });
     };
-    if (rows) return ForEachScaledRows<F>(dv, sv, src->GetAlphaPlane(), job, blend);
-    return ForEachScaled<F>(dv, sv, src->GetAlphaPlane(), job, blend);
+    if (rows) return ForEachScaledRows<F>(dv, sv, alpha, job, blend);
+    return ForEachScaled<F>(dv, sv, alpha, job, blend);
   });
 }
 

@@ -22,6 +22,13 @@ struct FrameView {
   int changedLeft = 0, changedTop = 0, changedRight = 1 << 30, changedBottom = 1 << 30;
 };
 
+// Memory a window keeps its picture in, lent to the presentation to draw the next frame straight into.
+struct FrameMemory {
+  uint8_t* pixels = nullptr;  // null: the window keeps none, and Present copies the frame it is given
+  int pitch = 0;
+  bool kept = false;  // the memory still holds the frame presented last
+};
+
 // The display's pixel layout, from which the presentation layer derives the format code of every surface.
 struct DisplayPixelFormat {
   int bitsPerPixel = 32;
@@ -40,6 +47,12 @@ class Window {
   virtual bool IsOpen() const = 0;
   // Shows `frame` in the client area, stretched to it.
   virtual void Present(const FrameView& frame) = 0;
+  // The window's own picture memory for a frame of width x height XRGB, where it keeps one: a frame
+  // drawn there and handed to Present is shown without being copied. Valid until the next call.
+  virtual FrameMemory LendFrame(int width, int height) {
+    (void)width, (void)height;
+    return {};
+  }
   // Full screen with the picture scaled and centred on black; false when the display refuses.
   virtual bool SetFullScreen(bool fullScreen) = 0;
   virtual bool IsFullScreen() const = 0;

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "FrameTestApp.h"
-#include "core/DebugLog.h"
 #include "app/DirectDrawManager.h"
+#include "core/DebugLog.h"
 #include "platform/Messages.h"
 
 using namespace frametest;
@@ -86,6 +86,29 @@ TEST(DrawTest, InAWindowOnlyTheDirtyRectangleIsCopied) {
     EXPECT_EQ(FramePixel(app, 100, 100), 0xFFFFFFu);
     EXPECT_EQ(FramePixel(app, 300, 300), 0u);
     EXPECT_FALSE(back.HasDirtyRect());
+  });
+}
+
+TEST(DrawTest, AWindowThatLendsItsMemoryIsDrawnIntoDirectly) {
+  RunApp([](FrameApp& app) {
+    CDraw& draw = app.Draw();
+    draw.BackBuffer().FillRect(0, 0, 1024, 768, 255, 255, 255);
+    draw.Present();
+    EXPECT_EQ(FramePixel(app, 500, 400), 0xFFFFFFu);
+    // The frame went straight into the window's memory: the primary surface was never drawn into.
+    CDirectDrawSurface& primary = draw.Primary();
+    const uint8_t* pixels = primary.Lock();
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels[400 * primary.GetPitch() + 500 * 4], 0);
+    primary.Unlock();
+    const platform::FrameMemory lent = app.Headless().LendFrame(1024, 768);
+    EXPECT_EQ(lent.pixels, app.Headless().LastFrame().data());
+    EXPECT_TRUE(lent.kept);
+    // Memory made anew (another size asked for) holds nothing: the next frame is drawn whole.
+    (void)app.Headless().LendFrame(640, 480);
+    draw.BackBuffer().AddDirtyRect(0, 0, 8, 8);
+    draw.Present();
+    EXPECT_EQ(FramePixel(app, 500, 400), 0xFFFFFFu);
   });
 }
 

@@ -187,6 +187,58 @@ TEST(AlphaBlend, BitBltAlphaMatchesTheFormulas) {
   }
 }
 
+TEST(AlphaBlend, TransparentMarginsAnywhereInARowChangeNothingOfTheFormulas) {
+  // The blits leave out the transparent sides of each row: rows with margins of any width (odd ones
+  // move the groups of the SIMD mixes), and rows with nothing at all.
+  int trial = 0;
+  const AlphaShape margins = [&trial](CDirectDrawSurface& src, std::mt19937& rng) {
+    rng.discard(unsigned(trial) * 13);
+    for (int y = 0; y < src.GetHeight(); ++y) {
+      const int left = int(rng() % 8), right = int(rng() % 8), empty = rng() % 5 == 0;
+      for (int x = 0; x < src.GetWidth(); ++x)
+        if (empty || x < left || x >= src.GetWidth() - right) Alpha(src, x, y) = 0;
+    }
+  };
+  for (int format : kFormats) {
+    for (Variant v : kVariants) {
+      for (trial = 0; trial < 4; ++trial) {
+        CheckBlit(
+            format, v,
+            [](CDirectDrawSurface& d, CDirectDrawSurface& s, const Geometry& g) {
+              return d.InnerAlphaBlt(g.dx, g.dy, g.w, g.h, &s, g.sx, g.sy);
+            },
+            [v](int f, const Row& d, const Row& s, const std::vector<uint8_t>& a) {
+              return RefAlpha(f, IsSimd(v), d, s, a);
+            },
+            margins);
+        if (format == 0) continue;
+        CheckBlit(
+            format, v,
+            [](CDirectDrawSurface& d, CDirectDrawSurface& s, const Geometry& g) {
+              return d.BitBltAlpha(g.dx, g.dy, g.w, g.h, &s, g.sx, g.sy, 200);
+            },
+            [v](int f, const Row& d, const Row& s, const std::vector<uint8_t>& a) {
+              return RefAlphaOpacity(f, IsSimd(v), d, s, a, 200);
+            },
+            margins);
+      }
+    }
+  }
+}
+
+TEST(AlphaBlend, The555SimdMixClearsTheUnusedBitEvenAtWeight0) {
+  // So its rows are blended whole, transparent sides and all, while the plain variant leaves them.
+  for (Variant v : kVariants) {
+    VariantScope scope(v);
+    auto dst = MakeSurface(555, 12, 1), src = MakeSurface(555, 12, 1);
+    for (int x = 0; x < 12; ++x) Set(*dst, x, 0, 0x8000 | 0x1234);
+    Alpha(*src, 6, 0) = 255;
+    EXPECT_EQ(dst->InnerAlphaBlt(0, 0, 12, 1, src.get(), 0, 0), 0);
+    EXPECT_EQ(Get(*dst, 0, 0), IsSimd(v) ? 0x1234u : 0x9234u) << Name(v);
+    EXPECT_EQ(Get(*dst, 6, 0), 0u) << Name(v);
+  }
+}
+
 TEST(AlphaBlend, CrossFadeMatchesTheFormulas) {
   for (int format : kFormats) {
     for (Variant v : kVariants) {
@@ -258,6 +310,46 @@ TEST(AlphaBlend, MaskBlendRefusesOtherSizes) {
   EXPECT_EQ(dst->MaskBlend(a.get(), a.get(), nullptr), 1);
   CDirectDrawSurface empty;
   EXPECT_EQ(dst->MaskBlend(a.get(), &empty, mask.data()), 3);
+}
+
+// ---- An opaque picture is copied ----
+
+TEST(AlphaBlend, AnOpaquePictureIsCopiedToTheBytesOfTheBlendAt255) {
+  // The same pixels twice: once with a plane all 255 (the copy), once with one more column of 254 that
+  // the blit leaves out (the blend, every weight 255). Pixels take every bit, 555's unused top one too.
+  std::mt19937 rng(1255);
+  for (int format : kFormats) {
+    for (Variant v : kVariants) {
+      VariantScope scope(v);
+      for (int trial = 0; trial < 12; ++trial) {
+        SCOPED_TRACE(Label(format, v) + " trial " + std::to_string(trial));
+        const int w = 1 + int(rng() % 70), h = 1 + int(rng() % 5);
+        auto opaque = MakeSurface(format, w, h), blended = MakeSurface(format, w + 1, h);
+        for (int y = 0; y < h; ++y) {
+          for (int x = 0; x < w; ++x) {
+            const uint32_t p = format == 555 ? rng() & 0xFFFF : RandomPixel(format, rng);
+            Set(*opaque, x, y, p);
+            Set(*blended, x, y, p);
+          }
+        }
+        opaque->GetAlphaPlane().Fill(255);
+        blended->GetAlphaPlane().Fill(255);
+        blended->GetAlphaPlane().FillRect(w, 0, 1, h, 254);
+        ASSERT_TRUE(opaque->GetAlphaPlane().IsOpaque());
+        ASSERT_FALSE(blended->GetAlphaPlane().IsOpaque());
+        // Anywhere on the frame, clipped at its edges too.
+        const int dx = int(rng() % 90) - 10, dy = int(rng() % 8) - 2, mode = int(rng() % 2);
+        auto copyFrame = MakeSurface(format, 80, 8), blendFrame = MakeSurface(format, 80, 8);
+        FillRandom(*copyFrame, rng, false);
+        ASSERT_EQ(blendFrame->BitBlt(0, 0, 80, 8, copyFrame.get(), 0, 0, 0), 0);
+        auto blit = [&](CDirectDrawSurface& frame, CDirectDrawSurface& src) {
+          return mode ? frame.BitBlt(dx, dy, w, h, &src, 0, 0, 2) : frame.InnerAlphaBlt(dx, dy, w, h, &src, 0, 0);
+        };
+        EXPECT_EQ(blit(*copyFrame, *opaque), blit(*blendFrame, *blended));
+        EXPECT_EQ(Pixels(*copyFrame), Pixels(*blendFrame));
+      }
+    }
+  }
 }
 
 // ---- Formats the alpha blits cannot draw ----

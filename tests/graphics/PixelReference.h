@@ -130,9 +130,12 @@ inline constexpr Geometry kGeometries[] = {
 
 using RowRef = std::function<Row(int format, const Row& d, const Row& s, const std::vector<uint8_t>& a)>;
 
+// Reshapes the random source alpha of CheckBlit.
+using AlphaShape = std::function<void(CDirectDrawSurface& src, std::mt19937& rng)>;
+
 inline void CheckBlit(int format, Variant v,
                       const std::function<int(CDirectDrawSurface&, CDirectDrawSurface&, const Geometry&)>& op,
-                      const RowRef& ref) {
+                      const RowRef& ref, const AlphaShape& shape = nullptr) {
   VariantScope scope(v);
   for (const Geometry& g : kGeometries) {
     SCOPED_TRACE(Label(format, v) + " at " + std::to_string(g.dx) + "," + std::to_string(g.dy));
@@ -140,6 +143,7 @@ inline void CheckBlit(int format, Variant v,
     auto dst = MakeSurface(format, 11, 5), src = MakeSurface(format, 13, 4);
     FillRandom(*dst, rng);
     FillRandom(*src, rng);
+    if (shape) shape(*src, rng);
     auto before = Pixels(*dst);
     op(*dst, *src, g);
     // The drawn offsets: both positions inside their surfaces.

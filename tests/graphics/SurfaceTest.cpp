@@ -1,10 +1,12 @@
 // Surfaces, alpha planes and DIBs: life cycle, registry, bookkeeping, conversions and clipping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "TestSupport.h"
 #include "core/DebugLog.h"
@@ -378,6 +380,56 @@ TEST(AlphaPlaneTest, StorageAndFills) {
   EXPECT_EQ(flipped.Row(1)[2], 3);
   EXPECT_EQ(flipped.CopyBytes(bytes, 6), 0);
   EXPECT_EQ(flipped.Row(1)[0], 4);
+}
+
+TEST(AlphaPlaneTest, KnowsWhetherItIsOpaqueAndWhereEachRowIsAndForgetsOnEveryWrite) {
+  CAlphaPlane plane, other;
+  EXPECT_FALSE(plane.IsOpaque()) << "no storage";
+  ASSERT_EQ(plane.Create(9, 3), 0);
+  ASSERT_EQ(other.Create(9, 3), 0);
+  EXPECT_FALSE(plane.IsOpaque()) << "created all 0";
+  struct Case {
+    const char* write;
+    std::function<void()> apply;
+    bool opaque;
+  };
+  const uint8_t bytes255[27] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  const Case cases[] = {
+      {"Fill 255", [&] { plane.Fill(255); }, true},
+      {"FillRect 7", [&] { plane.FillRect(8, 2, 1, 1, 7); }, false},  // the very last byte
+      {"FillRect 255 over it", [&] { plane.FillRect(6, 1, 5, 5, 255); }, true},
+      {"a writable row", [&] { plane.Row(1)[4] = 0; }, false},
+      {"the writable data", [&] { plane.Data()[9 + 4] = 255; }, true},
+      {"Blt of a plane of 0", [&] { plane.Blt(0, 0, 1, 1, other, 0, 0, 0); }, false},
+      {"a row of 0", [&] { plane.FillRect(0, 1, 9, 1, 0); }, false},
+      {"CopyBytes", [&] { plane.CopyBytes(bytes255, 27); }, true},
+      {"CopyReplace", [&] { plane.CopyReplace(0, 0, 1, 1, other, 0, 0, 255, 7); }, false},
+      {"Blt adding 255", [&] { plane.Blt(0, 0, 1, 1, plane, 1, 0, 1); }, true},
+      {"Destroy", [&] { plane.Destroy(); }, false},
+  };
+  for (const Case& c : cases) {
+    // Asked before each write, so that a kept answer would show.
+    (void)plane.IsOpaque();
+    (void)plane.RowExtents();
+    c.apply();
+    EXPECT_EQ(plane.IsOpaque(), c.opaque) << c.write;
+    if (!plane.HasStorage()) {
+      EXPECT_EQ(plane.RowExtents(), nullptr);
+      continue;
+    }
+    for (int y = 0; y < plane.Height(); ++y) {
+      const uint8_t* row = static_cast<const CAlphaPlane&>(plane).Row(y);
+      int first = plane.Width(), last = -1;
+      for (int x = 0; x < plane.Width(); ++x) {
+        if (row[x] == 0) continue;
+        first = std::min(first, x);
+        last = x;
+      }
+      EXPECT_EQ(plane.RowExtents()[y].first, first) << c.write << " row " << y;
+      EXPECT_EQ(plane.RowExtents()[y].last, last) << c.write << " row " << y;
+    }
+  }
 }
 
 TEST(AlphaPlaneTest, BltCopiesAndAddsClipped) {

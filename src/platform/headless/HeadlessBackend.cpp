@@ -9,15 +9,31 @@
 namespace platform {
 
 void HeadlessWindow::Present(const FrameView& frame) {
-  m_frameWidth = frame.width;
-  m_frameHeight = frame.height;
   const size_t row = static_cast<size_t>(frame.width) * 4;
-  m_frame.resize(row * static_cast<size_t>(frame.height));
-  for (int y = 0; y < frame.height; ++y)
-    std::memcpy(m_frame.data() + row * static_cast<size_t>(y), frame.pixels + static_cast<ptrdiff_t>(frame.pitch) * y,
-                row);
+  // A frame drawn into the lent memory is there already.
+  const bool inPlace = frame.pixels == m_frame.data() && frame.width == m_frameWidth && frame.height == m_frameHeight &&
+                       static_cast<size_t>(frame.pitch) == row;
+  if (!inPlace) {
+    m_frameWidth = frame.width;
+    m_frameHeight = frame.height;
+    m_frame.resize(row * static_cast<size_t>(frame.height));
+    for (int y = 0; y < frame.height; ++y)
+      std::memcpy(m_frame.data() + row * static_cast<size_t>(y), frame.pixels + static_cast<ptrdiff_t>(frame.pitch) * y,
+                  row);
+  }
   ++m_presents;
   if (onPresent) onPresent(m_presents, FrameView{m_frame.data(), m_frameWidth, m_frameHeight, static_cast<int>(row)});
+}
+
+FrameMemory HeadlessWindow::LendFrame(int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  const bool kept = !m_frame.empty() && width == m_frameWidth && height == m_frameHeight;
+  if (!kept) {
+    m_frameWidth = width;
+    m_frameHeight = height;
+    m_frame.assign(static_cast<size_t>(width) * 4 * static_cast<size_t>(height), 0);
+  }
+  return FrameMemory{m_frame.data(), width * 4, kept};
 }
 
 DisplayPixelFormat HeadlessDisplay::PixelFormat() const {

@@ -38,6 +38,7 @@ class HeadlessWindow final : public Window {
   void Destroy() override { m_open = false; }
   bool IsOpen() const override { return m_open; }
   void Present(const FrameView& frame) override;
+  FrameMemory LendFrame(int width, int height) override;
   bool SetFullScreen(bool fullScreen) override {
     if (fullScreen) return EnterFullScreen(m_width, m_height);
     m_fullScreen = false;

@@ -1,8 +1,6 @@
 // The drawing rule by scale and opacity, and the scrolling copies.
 #include "script/image/ObjectDrawing.h"
 
-#include <cstring>
-
 #include "graphics/DirectDrawSurface.h"
 #include "script/image/Scroll.h"
 
@@ -40,19 +38,8 @@ bool HasAlphaChannel(const CDirectDrawSurface& picture) {
 }
 
 bool IsFullyOpaque(const CDirectDrawSurface& picture) {
-  const CAlphaPlane& plane = picture.GetAlphaPlane();
-  if (!plane.HasStorage()) return false;
-  // The rows follow one another: one pass over width x height bytes, eight at a time.
-  const uint8_t* p = plane.Data();
-  size_t n = size_t(plane.Width()) * size_t(plane.Height()), i = 0;
-  uint64_t all = ~uint64_t(0);
-  for (; i + 8 <= n; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, p + i, 8);
-    all &= word;
-  }
-  for (; i < n; ++i) all &= 0xFFFFFFFFFFFFFF00u | p[i];
-  return all == ~uint64_t(0);
+  // Kept by the plane, so asking every frame costs nothing.
+  return picture.GetAlphaPlane().IsOpaque();
 }
 
 DrawRule ChooseDrawRule(int scale, int opacity, bool hasAlpha, int topLeftAlpha, bool scrolling) {
