@@ -1,14 +1,11 @@
 // The panic mode: the cover, the muting, the neutral title and the input it keeps from the game.
 #include "game/screens/panic/PanicManager.h"
 
-#include "core/GameErrorLog.h"
-#include "graphics/image/DataFolder.h"
 #include "graphics/image/ImageLoaders.h"
 #include "graphics/particles/ParticleEffects.h"
 #include "platform/Messages.h"
 #include "platform/Sjis.h"
 #include "platform/Window.h"
-#include "resource/FileSystem.h"
 
 CPanicManager::CPanicManager() {
   m_name = "CPanicManager";
@@ -44,12 +41,8 @@ bool CPanicManager::MakeCover(CDirectDrawSurface& cover, const CDirectDrawSurfac
     cover.ClearDirtyRect();
     return true;
   }
+  // Without a picture of its own the game gets the grey; the loader has reported a damaged one.
   cover.ClearDirtyRect();
-  // Without a picture of its own the game gets the grey; only a picture that is there and cannot be read
-  // is worth a report.
-  CFileSystem& files = Files();
-  if (files.HasImageEntry(kCoverFile) || !FindDataFile(files.BaseDirectory(), kCoverFile).empty())
-    GameErrorLog().ReportDetail("the panic cover picture cannot be read; a grey cover is used", kCoverFile);
   return false;
 }
 
@@ -94,7 +87,14 @@ void CPanicManager::Draw() {
     m_under.Release();
     m_under.Create(width, height, DDSCAPS_SYSTEMMEMORY, m_frame->GetPixelFormat());
   }
-  m_underKept = m_under.BitBlt(0, 0, width, height, m_frame, 0, 0, 0) == 0;
+  // What the game drew this frame (the presentation clears the dirty rectangle each frame) joins the
+  // picture kept under the cover; the first frame keeps all of it.
+  if (!m_underKept) {
+    m_underKept = m_under.BitBlt(0, 0, width, height, m_frame, 0, 0, 0) == 0;
+  } else if (m_frame->HasDirtyRect()) {
+    const pixel::SurfaceRect r = m_frame->GetDirtyRect();
+    m_under.BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, m_frame, r.left, r.top, 0);
+  }
   // A cover that does not fit the frame (its size or format changed) must still hide everything.
   const bool covered = m_cover && m_cover->GetWidth() >= width && m_cover->GetHeight() >= height &&
                        m_frame->BitBlt(0, 0, width, height, m_cover, 0, 0, 0) == 0;

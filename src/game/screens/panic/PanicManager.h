@@ -31,8 +31,8 @@ class CPanicManager : public CTask {
   // Links the task (once, at start-up) with the frame it covers and the cover picture; the mode is off.
   void Start(CDirectDrawSurface* frame, CDirectDrawSurface* cover);
   // Makes `cover` a picture of the frame's size and format: "panic.bmp" from the picture archives (or
-  // the data folder) at its top left, grey where it does not reach or when the game has none. A damaged
-  // picture is reported. True when the game's picture was used.
+  // the data folder) at its top left, grey where it does not reach or when the game has none (the
+  // loader reports a damaged one). True when the game's picture was used.
   [[nodiscard]] static bool MakeCover(CDirectDrawSurface& cover, const CDirectDrawSurface& frame);
 
   bool IsActive() const { return m_active; }
@@ -54,7 +54,7 @@ class CPanicManager : public CTask {
   intptr_t OnWindowMessage(platform::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
  private:
-  // The draw pass: the frame kept, then covered; the title kept neutral.
+  // The draw pass: what the game drew kept, then the whole frame covered; the title kept neutral.
   void Draw();
   void KeepTitleNeutral();
 
