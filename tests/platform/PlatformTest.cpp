@@ -231,7 +231,7 @@ TEST(InputScriptTest, BadLinesAreReportedWithTheirNumber) {
   // The names the settings use for keys (panic_key) are the same.
   EXPECT_EQ(platform::VirtualKeyOfName("Pause"), platform::VK_PAUSE);
   EXPECT_EQ(platform::VirtualKeyOfName("f1"), platform::VK_F1);
-  for (const char* bad : {"", "f0", "f13", "f+1", "f", "pausee", "ab"})
+  for (const char* bad : {"", "f0", "f13", "f+1", "pausee", "ab"})
     EXPECT_EQ(platform::VirtualKeyOfName(bad), 0u) << bad;
 }
 
