@@ -78,10 +78,10 @@ intptr_t CGameApp::OnWindowMessage(platform::Window*, uint32_t message, uintptr_
         return 1;
       }
       if (wParam == VK_SNAPSHOT && !m_panic.IsActive()) TakeScreenshot();
-      return m_inputActions.OnInputMessage(m_queue, message, wParam, lParam);
+      return DispatchInput(message, wParam, lParam);
     case WM_KEYDOWN:
       if (m_panicKey && wParam == m_panicKey) return 1;
-      return m_inputActions.OnInputMessage(m_queue, message, wParam, lParam);
+      return DispatchInput(message, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
@@ -89,7 +89,7 @@ intptr_t CGameApp::OnWindowMessage(platform::Window*, uint32_t message, uintptr_
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
     case WM_MOUSEWHEEL:
-      return m_inputActions.OnInputMessage(m_queue, message, wParam, lParam);
+      return DispatchInput(message, wParam, lParam);
     case WM_SYSCOMMAND:
       if (wParam == SC_CLOSE) {
         RequestQuit();
@@ -101,6 +101,14 @@ intptr_t CGameApp::OnWindowMessage(platform::Window*, uint32_t message, uintptr_
     default:
       return 0;
   }
+}
+
+intptr_t CGameApp::DispatchInput(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  const bool covered = m_panic.IsActive();
+  intptr_t result = m_inputActions.OnInputMessage(m_queue, message, wParam, lParam);
+  // The input that switched the panic cover goes no further: a click that uncovers is no click for the
+  // screen beneath.
+  return covered != m_panic.IsActive() ? 1 : result;
 }
 
 int CGameApp::RequestQuit() {

@@ -89,6 +89,8 @@ class CGameApp : public CNVXApp {
   void OpenTitleScreen();
   void SaveOptionsAndDisplaySettings();
   void Shutdown();
+  // A key, button or wheel message through the input slots to the action dispatcher.
+  intptr_t DispatchInput(uint32_t message, uintptr_t wParam, intptr_t lParam);
   // Step 7.4 of the frame loop: act on the quit question's answer once it is given. True to leave.
   bool HandleQuitAnswer();
 

@@ -191,16 +191,17 @@ size_t NotepadBoxes(const std::vector<std::string>& boxes) {
 }  // namespace
 
 // The game itself: Pause and the panic button cover it, a screen change and Esc's plain quit do not get
-// through, and under the cover the quit question is the text editor's, where only No quits.
+// through, the click that uncovers reaches no screen, and under the cover the quit question is the text
+// editor's, where only No quits.
 TEST(PanicModeInGameTest, PauseAndThePanicButtonCoverTheGame) {
   using namespace platform;
   restest::TempDir dir;
-  // F4 (slot 19) changes the screen, F6 (slot 21) is the panic button, Esc (slot 15) quits.
+  // F4 (slot 19) changes the screen, the left button (slot 2) is the panic button, Esc (slot 15) quits.
   std::string table = "key,action\r\n";
   for (int slot = 0; slot < 36; ++slot)
     table += "k," +
              (slot == 19   ? sjis(u8"画面変更")
-              : slot == 21 ? sjis(u8"パニックボタン")
+              : slot == 2  ? sjis(u8"パニックボタン")
               : slot == 15 ? sjis(u8"ゲーム終了")
                            : std::string()) +
              "\r\n";
@@ -215,10 +216,13 @@ TEST(PanicModeInGameTest, PauseAndThePanicButtonCoverTheGame) {
   struct Seen {
     uint32_t centre = 0;
     bool covered = false, fullScreen = false;
+    uint32_t clicks = 0;
     std::string title;
   };
   std::map<uint64_t, Seen> seen;
   size_t boxesAt20 = 0;
+  // A screen beneath, started after the panic task as every screen is; it counts clicks.
+  CTask screen;
   {
     CGameApp app(backend, clock, GamePaths{dir.path(), dir.path()});
     app.SetFrameLimit(100);
@@ -229,11 +233,16 @@ TEST(PanicModeInGameTest, PauseAndThePanicButtonCoverTheGame) {
         queue.Post(WM_KEYDOWN, code);
         queue.Post(WM_KEYUP, code);
       };
+      auto click = [&] {
+        queue.Post(WM_LBUTTONDOWN, MK_LBUTTON, MakePointParam(500, 400));
+        queue.Post(WM_LBUTTONUP, 0, MakePointParam(500, 400));
+      };
+      if (frame == 1) screen.Start(TaskPriority::kDefault);
       if (frame == 3) key(VK_PAUSE);
       if (frame == 8) key(VK_F1 + 3);
       if (frame == 12) key(VK_ESCAPE);
-      if (frame == 20) boxesAt20 = NotepadBoxes(backend.shownBoxes), key(VK_F1 + 5);
-      if (frame == 26) key(VK_F1 + 5);
+      if (frame == 20) boxesAt20 = NotepadBoxes(backend.shownBoxes), click();
+      if (frame == 26) click();
       if (frame == 30) backend.answer = MessageBoxResult::No, key(VK_ESCAPE);
       if (frame == 2 || frame == 7 || frame == 24 || frame == 29) {
         Seen& s = seen[frame];
@@ -243,6 +252,7 @@ TEST(PanicModeInGameTest, PauseAndThePanicButtonCoverTheGame) {
         s.covered = app.Panic().IsActive();
         s.fullScreen = app.Draw().IsFullScreen() != 0;
         s.title = window->Title();
+        s.clicks = screen.m_clicked;
       }
     };
     EXPECT_TRUE(app.Init(AppInitParams{}));
@@ -258,7 +268,9 @@ TEST(PanicModeInGameTest, PauseAndThePanicButtonCoverTheGame) {
   EXPECT_FALSE(seen[24].fullScreen) << "F4 under the cover did not reach the game";
   EXPECT_EQ(seen[24].centre, 0u);
   EXPECT_NE(seen[24].title, CPanicManager::CoverTitle());
+  EXPECT_EQ(seen[24].clicks, 0u) << "the click that uncovered is no click for the screen beneath";
   EXPECT_TRUE(seen[29].covered);
+  EXPECT_EQ(seen[29].clicks, 0u);
   // (The missing msg.arc and dat.arc are told in boxes of their own.)
   ASSERT_EQ(boxesAt20, 1u) << "Esc under the cover asked the text editor's question once (Yes: go on)";
   EXPECT_EQ(NotepadBoxes(backend.shownBoxes), 2u) << "and once more (No: quit)";
