@@ -17,6 +17,7 @@
 #include "graphics/image/ImageLimits.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/Messages.h"
 #include "platform/OpenUrl.h"
 #include "platform/PngWriter.h"
 #include "platform/Sjis.h"
@@ -227,6 +228,12 @@ bool CheckSettings(const Settings& settings) {
   if (auto id = settings.Get("game_id"); id && !IsPlainName(*id)) {
     std::fprintf(stderr, "nvx: %s wants a plain folder name (no '/', '\\', '.' or '..'), not '%s'\n",
                  Shown(settings.Origin("game_id")).c_str(), Shown(*id).c_str());
+    return false;
+  }
+  if (auto key = settings.Get("panic_key");
+      key && !key->empty() && !platform::SjisEqualNoCase(*key, "none") && !platform::VirtualKeyOfName(*key)) {
+    std::fprintf(stderr, "nvx: %s wants a key name (Pause, F1 to F12, a letter, a digit, Esc, ...) or none, not '%s'\n",
+                 Shown(settings.Origin("panic_key")).c_str(), Shown(*key).c_str());
     return false;
   }
   if (auto list = settings.Get("dump_at")) {

@@ -282,6 +282,137 @@ def fx_chime():
     return c
 
 
+# -- weather (weather.txt) and the panic cover -------------------------------------
+# The snow flakes are added onto the frame (black adds nothing); the leaf sheets are rows of animation
+# frames on pure green, the colour key the rotated drawing leaves out, with hard edges so that no green
+# fringe shows.
+
+KEY_GREEN = (0, 255, 0)
+
+
+def snow_flake(size, soft, level):
+    """A round flake, brightest in the middle; soft widens the glow."""
+    c = Canvas(size, size, (0, 0, 0))
+    r = size / 2.0
+    for y in range(size):
+        for x in range(size):
+            d = math.hypot(x + 0.5 - r, y + 0.5 - r) / r
+            v = max(0.0, 1.0 - d) ** soft
+            c.hspan(x, x + 1, y, (round(level * v),) * 3)
+    return c
+
+
+def snow_crystal():
+    """A small six-armed crystal."""
+    c = Canvas(16, 16, (0, 0, 0))
+    for k in range(3):
+        a = k * math.pi / 3
+        dx, dy = 7 * math.cos(a), 7 * math.sin(a)
+        c.line(8 - dx, 8 - dy, 8 + dx, 8 + dy, 1.6, (230, 235, 255))
+    c.circle(8, 8, 2, (255, 255, 255))
+    return c
+
+
+def key_out(c):
+    """Pixels less than half covered become the colour key, the rest opaque."""
+    p = c.px
+    for i in range(0, len(p), 4):
+        if p[i + 3] < 128:
+            p[i:i + 4] = bytes(KEY_GREEN + (255,))
+        else:
+            p[i + 3] = 255
+    return c
+
+
+def leaf_sheet(frame_w, frame_h, frames, shape, front, back, vein):
+    """One leaf turning over as it falls: frame k squeezes it sideways by cos(2 pi k / frames) and shows
+    its paler back while turned away."""
+    c = Canvas(frame_w * frames, frame_h)
+    for k in range(frames):
+        turn = math.cos(2 * math.pi * k / frames)
+        sx = max(abs(turn), 0.18)
+        colour = front if turn >= 0 else back
+        cx, cy = k * frame_w + frame_w / 2.0, frame_h / 2.0
+        for part in shape:
+            c.polygon([(cx + x * sx, cy + y) for x, y in part], colour)
+        for (x0, y0), (x1, y1) in vein:
+            c.line(cx + x0 * sx, cy + y0, cx + x1 * sx, cy + y1, 1.5, tuple(v * 2 // 3 for v in colour))
+    return key_out(c)
+
+
+def oval_leaf(rx, ry, points=24):
+    """A pointed oval about the origin, long side across (x), as one convex outline."""
+    out = []
+    for i in range(points):
+        t = 2 * math.pi * i / points
+        out.append((rx * math.cos(t), ry * math.sin(t) * (0.55 + 0.45 * abs(math.sin(t)))))
+    return [out]
+
+
+def maple_leaf(r):
+    """Five broad lobes around a solid middle, the lower ones shorter, each a convex kite."""
+    base = r * 0.3
+    parts = [[(0.5 * r * math.cos(a), base + 0.5 * r * math.sin(a)) for a in (2 * math.pi * i / 12 for i in range(12))]]
+    for k, length in zip(range(5), (0.6, 0.95, 1.0, 0.95, 0.6)):
+        a = -math.pi / 2 + (k - 2) * 0.9
+        tip = (length * r * math.cos(a), base + length * r * math.sin(a))
+        left = (0.62 * r * math.cos(a - 0.42), base + 0.62 * r * math.sin(a - 0.42))
+        right = (0.62 * r * math.cos(a + 0.42), base + 0.62 * r * math.sin(a + 0.42))
+        parts.append([(0, base), left, tip, right])
+    parts.append([(-2, base), (2, base), (2, r * 1.1), (-2, r * 1.1)])
+    return parts
+
+
+def chaha(index):
+    if index == 0:  # an orange oval leaf: 6 frames of 80 x 64
+        return leaf_sheet(80, 64, 6, oval_leaf(34, 20), (235, 130, 40), (200, 150, 90), [((-30, 0), (30, 0))])
+    if index == 1:  # a red maple leaf: 8 frames of 80 x 80
+        return leaf_sheet(80, 80, 8, maple_leaf(30), (200, 45, 35), (170, 90, 70), [((0, 9), (0, 33))])
+    # a long yellow leaf: 8 frames of 112 x 48
+    return leaf_sheet(112, 48, 8, oval_leaf(50, 15), (240, 200, 50), (210, 190, 120), [((-46, 0), (46, 0))])
+
+
+def panic_cover():
+    """What the panic key shows: a text editor with a dull memo, filling the screen."""
+    c = Canvas(W, H, (255, 255, 255))
+    c.vgradient(0, 30, (40, 80, 160), (20, 50, 120))
+    c.text(34, 9, "UNTITLED - NOTEPAD", 2, (255, 255, 255))
+    c.rect(10, 8, 24, 22, (250, 250, 250))
+    for k, x in enumerate((W - 90, W - 60, W - 30)):
+        c.rect(x, 6, x + 24, 24, (212, 208, 200))
+        mark = ("_", "O", "X")[k]
+        c.text(x + 7, 9, mark, 2, (0, 0, 0))
+    c.rect(0, 30, W, 52, (236, 233, 216))
+    x = 10
+    for word in ("FILE", "EDIT", "FORMAT", "VIEW", "HELP"):
+        x += c.text(x, 37, word, 1, (0, 0, 0)) + 18
+    c.rect(0, 52, W, 53, (160, 160, 160))
+    lines = ("MEETING NOTES", "", "- BUDGET REVIEW MOVED TO THURSDAY 10:00", "- SEND THE FIGURES FOR Q3 TO ACCOUNTS",
+             "- ROOM B IS BOOKED UNTIL NOON", "", "TO DO:", "  CHECK THE INVOICES", "  CALL THE PRINTER SERVICE",
+             "  UPDATE THE SPREADSHEET")
+    for k, line in enumerate(lines):
+        c.text(8, 62 + k * 22, line, 2, (0, 0, 0))
+    c.rect(8, 62 + len(lines) * 22, 10, 62 + len(lines) * 22 + 16, (0, 0, 0))
+    c.rect(W - 17, 53, W, H - 22, (236, 233, 216))
+    c.rect(W - 15, 70, W - 2, 160, (200, 198, 190))
+    c.rect(0, H - 22, W, H, (236, 233, 216))
+    c.text(W - 190, H - 15, "LN 11, COL 1", 1, (0, 0, 0))
+    return c
+
+
+def weather_pictures():
+    """The weather scene's pictures and the panic cover (folder, file name, writer)."""
+    return [
+        ("effect", "雪.bmp", _bmp(lambda: snow_flake(16, 1.6, 255))),
+        ("effect", "雪2.bmp", _bmp(lambda: snow_flake(12, 2.4, 200))),
+        ("effect", "雪3.bmp", _bmp(snow_crystal)),
+    ] + [
+        ("effect", "chaha%02d.bmp" % k, _bmp(lambda k=k: chaha(k))) for k in range(3)
+    ] + [
+        ("system", "panic.bmp", _bmp(panic_cover)),
+    ]
+
+
 # -- output ----------------------------------------------------------------------
 
 
@@ -327,6 +458,7 @@ PICTURES = [
     ("effect", "fx_chime.png", _png(fx_chime, True)),
     ("system", "hl_sunset.bmp", _bmp(hl_sunset)),
 ]
+PICTURES += weather_pictures()
 
 
 def main():

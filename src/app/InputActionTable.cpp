@@ -120,13 +120,15 @@ int CInputActionTable::GetAction(int slot) const {
   return m_actions[slot];
 }
 
-// The actions a script that has switched shortcuts off still lets through.
+// The actions a script that has switched shortcuts off still lets through (hiding the game with the panic
+// switch is never refused).
 static bool PassesWhileShortcutsOff(int action) {
   switch (action) {
     case kActionDecide:
     case kActionDecide2:
     case kActionReturnToTitle:
     case kActionQuit:
+    case kActionPanic:
     case kActionSurfaceViewer:
     case kActionSoundViewer:
     case kActionScriptViewer:

@@ -13,6 +13,14 @@ int CActionDispatcher::OnMouseWheel(int delta) {
 
 int CActionDispatcher::DoAction(int action, int pressed) {
   IActionTargets& t = m_targets;
+  // The panic switch works whatever is open; under the cover nothing else but quit reaches the game (a
+  // quick save there would overwrite a save unseen).
+  if (action == kActionPanic) {
+    if (pressed) return 0;
+    t.TogglePanic();
+    return 1;
+  }
+  if (t.PanicActive() && action != kActionQuit) return 0;
   if (t.YesNoDialogActive()) return 0;
   const bool inGame = t.InGame();
   if (action == kActionHoldSkip && t.GameMainRunning() && inGame) {
@@ -84,7 +92,6 @@ int CActionDispatcher::DoAction(int action, int pressed) {
     case kActionMenu:
     case kActionCloseMenu:
     case kActionBacklogDown:
-    case kActionPanic:
     case kActionSurfaceViewer:
     case kActionSoundViewer:
     case kActionScriptViewer:

@@ -29,6 +29,8 @@ class IActionTargets {
   virtual bool SkipMode() = 0;
   virtual bool AutoMode() = 0;
   virtual bool IsFullScreen() = 0;
+  // The panic cover is on: only the panic switch and quit get through.
+  virtual bool PanicActive() = 0;
 
   // ---- Interpreter ----
   virtual void SetSkipMode(bool on) = 0;
@@ -66,4 +68,6 @@ class IActionTargets {
   virtual void MinimizeWindow() = 0;
   // The window-mode field of the settings record.
   virtual void SetWindowedOption(int windowed) = 0;
+  // Covers the game with the panic picture, or uncovers it.
+  virtual void TogglePanic() = 0;
 };

@@ -53,6 +53,9 @@ int CGameActions::WheelSetting() {
 bool CGameActions::IsFullScreen() {
   return m_app.Draw().IsFullScreen() != 0;
 }
+bool CGameActions::PanicActive() {
+  return m_app.Panic().IsActive();
+}
 
 // ---- Interpreter ----
 
@@ -116,4 +119,7 @@ void CGameActions::MinimizeWindow() {
 }
 void CGameActions::SetWindowedOption(int windowed) {
   m_app.Display().windowed = windowed;
+}
+void CGameActions::TogglePanic() {
+  m_app.TogglePanic();
 }

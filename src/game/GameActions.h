@@ -27,6 +27,7 @@ class CGameActions : public IActionTargets {
   bool SkipMode() override;
   bool AutoMode() override;
   bool IsFullScreen() override;
+  bool PanicActive() override;
 
   void SetSkipMode(bool on) override;
   void SetAutoMode(bool on) override;
@@ -54,6 +55,7 @@ class CGameActions : public IActionTargets {
   void SetDisplayMode(int fullScreen, int wide, int sizeMode, int filter, int force) override;
   void MinimizeWindow() override;
   void SetWindowedOption(int windowed) override;
+  void TogglePanic() override;
 
  private:
   const SceneState& Scene();

@@ -6,8 +6,10 @@
 #include "core/DebugLog.h"
 #include "core/Settings.h"
 #include "game/Screenshot.h"
+#include "graphics/particles/ParticleEffects.h"
 #include "platform/Sjis.h"
 #include "resource/Keys.h"
+#include "script/effect/EffectFamily.h"
 #include "script/image/ImageFamily.h"
 
 CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const GamePaths& paths)
@@ -19,6 +21,12 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   CFileSystem::SetCurrent(&m_files);
   m_gameMain.SetVariables(&m_variables);
   m_gameMain.Get<CImageFamily>().SetBackBuffer(&m_draw.BackBuffer());
+  // Drawn over the composed scene and the message windows, each frame after them.
+  m_effects = std::make_unique<CParticleEffects>(&m_draw.BackBuffer());
+  m_gameMain.Get<CEffectFamily>().SetEffects(m_effects.get());
+  // main checks the name before the game starts; "none" (or nothing) means no key.
+  std::string panicKey = AppSettings().GetString("panic_key", "Pause");
+  m_panicKey = platform::SjisEqualNoCase(panicKey, "none") ? 0 : platform::VirtualKeyOfName(panicKey);
   m_gameMain.SetShell(&m_shell);
   m_gameMain.SetRandom(&EngineRandom());
   m_inputActions.SetDispatcher(&m_actionDispatcher);
@@ -65,9 +73,15 @@ intptr_t CGameApp::OnWindowMessage(platform::Window*, uint32_t message, uintptr_
       }
       return 0;
     case WM_KEYUP:
-      if (wParam == VK_SNAPSHOT) TakeScreenshot();
-      return m_inputActions.OnInputMessage(m_queue, message, wParam, lParam);
+      if (m_panicKey && wParam == m_panicKey) {
+        TogglePanic();
+        return 1;
+      }
+      if (wParam == VK_SNAPSHOT && !m_panic.IsActive()) TakeScreenshot();
+      return DispatchInput(message, wParam, lParam);
     case WM_KEYDOWN:
+      if (m_panicKey && wParam == m_panicKey) return 1;
+      return DispatchInput(message, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
@@ -75,7 +89,7 @@ intptr_t CGameApp::OnWindowMessage(platform::Window*, uint32_t message, uintptr_
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
     case WM_MOUSEWHEEL:
-      return m_inputActions.OnInputMessage(m_queue, message, wParam, lParam);
+      return DispatchInput(message, wParam, lParam);
     case WM_SYSCOMMAND:
       if (wParam == SC_CLOSE) {
         RequestQuit();
@@ -89,15 +103,48 @@ intptr_t CGameApp::OnWindowMessage(platform::Window*, uint32_t message, uintptr_
   }
 }
 
+intptr_t CGameApp::DispatchInput(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  const bool covered = m_panic.IsActive();
+  intptr_t result = m_inputActions.OnInputMessage(m_queue, message, wParam, lParam);
+  // The input that switched the panic cover goes no further: a click that uncovers is no click for the
+  // screen beneath.
+  return covered != m_panic.IsActive() ? 1 : result;
+}
+
 int CGameApp::RequestQuit() {
   if (m_gameMain.IsRunning()) {
     m_gameMain.SetAuto(0);
     m_gameMain.SetSkip(0);
   }
   m_quitRequested = 1;
+  if (m_panic.IsActive()) {
+    // Under the cover the question is the one a text editor asks; only No quits.
+    auto answer = platform::ShowMessageBox(sjis(u8"メモ帳"),
+                                           sjis(u8"ファイル 無題 の内容は変更されています。\r\n変更を保存しますか?"),
+                                           platform::MessageBoxIcon::Warning, platform::MessageBoxButtons::YesNoCancel);
+    m_quitAnswer = answer == platform::MessageBoxResult::No ? 1 : 0;
+    return 1;
+  }
   // Until the yes/no dialog exists, the question is answered as with confirmations switched off.
   m_quitAnswer = 1;
   return 1;
+}
+
+void CGameApp::TogglePanic() {
+  // The story must not go on unseen under the cover.
+  if (!m_panic.IsActive() && m_gameMain.IsRunning()) {
+    m_gameMain.SetAuto(0);
+    m_gameMain.SetSkip(0);
+  }
+  m_panic.Toggle();
+}
+
+void CGameApp::StartPanicMode() {
+  // A game without "panic.bmp" gets a grey cover; a damaged one is reported.
+  static_cast<void>(CPanicManager::MakeCover(m_panicCover, m_draw.BackBuffer()));
+  m_panic.SetWindow(WindowHandle());
+  m_panic.SetEffects(m_effects.get());
+  m_panic.Start(&m_draw.BackBuffer(), &m_panicCover);
 }
 
 bool CGameApp::HandleQuitAnswer() {
@@ -180,6 +227,7 @@ void CGameApp::Shutdown() {
   m_instanceLock.Release();
   m_gameMain.EndGame();
   m_gameMain.End();
+  m_panic.End();
   m_gameMain.SetTraceFile({});
   m_window.Destroy();
   PostQuitMessage();
@@ -203,6 +251,8 @@ bool CGameApp::MainLoop() {
   }
   InitialiseGameState();
   LoadDataVersion();
+  // Before the first screen, so that its hook stops input ahead of every screen's.
+  StartPanicMode();
   StartFirstScreen();
   while (PumpMessage()) {
     RunFrame();

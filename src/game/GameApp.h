@@ -14,6 +14,7 @@
 #include "game/GameActions.h"
 #include "game/MovieIni.h"
 #include "game/Shell.h"
+#include "game/screens/panic/PanicManager.h"
 #include "graphics/image/AnimePreloadList.h"
 #include "platform/InstanceLock.h"
 #include "resource/FileSystem.h"
@@ -21,6 +22,8 @@
 #include "script/GameMain.h"
 #include "script/VariableStore.h"
 #include "script/image/EventCgList.h"
+
+class CParticleEffects;
 
 // Where the game reads and writes, decided by the command line before the application starts.
 struct GamePaths {
@@ -69,16 +72,25 @@ class CGameApp : public CNVXApp {
   const CImageAliasTable& ImageAliases() const { return m_imageAliases; }
   CAnimePreloadList& AnimePreload() { return m_animePreload; }
   CEventCgList& EventCgs() { return m_eventCgs; }
+  // The weather effects, drawn into the back buffer (made once, with the application).
+  CParticleEffects& Effects() { return *m_effects; }
+  CPanicManager& Panic() { return m_panic; }
+  // The panic switch (the key `panic_key` and the input action): covers the game, or uncovers it.
+  void TogglePanic();
 
  private:
   [[nodiscard]] bool StartupSequence();
   void InitialiseGameState();
   void LoadDataVersion();
   void StartFirstScreen();
+  // The panic-mode task with the back buffer and its cover picture.
+  void StartPanicMode();
   // Until the title screen exists, the game starts at the script the setting "start" names.
   void OpenTitleScreen();
   void SaveOptionsAndDisplaySettings();
   void Shutdown();
+  // A key, button or wheel message through the input slots to the action dispatcher.
+  intptr_t DispatchInput(uint32_t message, uintptr_t wParam, intptr_t lParam);
   // Step 7.4 of the frame loop: act on the quit question's answer once it is given. True to leave.
   bool HandleQuitAnswer();
 
@@ -102,5 +114,10 @@ class CGameApp : public CNVXApp {
   CAnimePreloadList m_animePreload;
   CEventCgList m_eventCgs;
   CShell m_shell{*this};
+  // Before the game-main task, which drives them, so that they outlive it.
+  std::unique_ptr<CParticleEffects> m_effects;
+  CDirectDrawSurface m_panicCover;
+  CPanicManager m_panic;
+  uint32_t m_panicKey = 0;  // virtual-key code; 0 none
   CGameMain m_gameMain;
 };

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 namespace platform {
 
@@ -42,6 +43,7 @@ enum VirtualKey : uint32_t {
   VK_RETURN = 13,
   VK_SHIFT = 16,
   VK_CONTROL = 17,
+  VK_PAUSE = 19,
   VK_ESCAPE = 27,
   VK_SPACE = 32,
   VK_PRIOR = 33,  // Page Up
@@ -58,6 +60,11 @@ enum VirtualKey : uint32_t {
   VK_F1 = 112,
   VK_F12 = 123,
 };
+
+// The virtual-key code of a key name, ASCII case ignored: "return" (or "enter"), "space", "ctrl",
+// "shift", "backspace", "delete", "insert", "home", "end", "pageup", "pagedown", "esc", "up", "down",
+// "left", "right", "printscreen", "pause", "f1" to "f12", or one letter or digit. 0 when unknown.
+uint32_t VirtualKeyOfName(std::string_view name);
 
 // Button state bits carried by mouse messages.
 enum MouseState : uint32_t { MK_LBUTTON = 1, MK_RBUTTON = 2, MK_SHIFT = 4, MK_CONTROL = 8, MK_MBUTTON = 16 };

@@ -6,6 +6,7 @@
 #include "script/SceneFamily.h"
 #include "script/VariableFamily.h"
 #include "script/choice/ChoiceFamily.h"
+#include "script/effect/EffectFamily.h"
 #include "script/image/ImageFamily.h"
 #include "script/message/WindowFamily.h"
 #include "script/movie/MovieFamily.h"
@@ -36,6 +37,6 @@ CommandFamilyTable MakeCommandFamilies(CGameMain& game) {
   RegisterPending(table, CommandFamily::kTransition);
   RegisterPending(table, CommandFamily::kZoom);
   Register<CMovieFamily>(table);
-  RegisterPending(table, CommandFamily::kEffect);
+  Register<CEffectFamily>(table, game);
   return table;
 }

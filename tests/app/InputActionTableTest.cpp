@@ -119,9 +119,9 @@ TEST(InputSlotTest, KeysAndTheirSlots) {
 
 TEST(DispatchInputTest, ShortcutsOffLetOnlyTheirActionsThrough) {
   std::string text = "h\r\n";
-  // Slots 0..9 get the actions 0, 1, 2, 7, 20, 21, 23, 28, 29, 16.
+  // Slots 0..10 get the actions 0, 1, 2, 7, 20, 21, 23, 28, 29, 16, 22.
   for (const char8_t* name : {u8"", u8"決定", u8"決定2", u8"オート", u8"タイトルへ戻る", u8"ゲーム終了",
-                              u8"サーフェイスビュア", u8"画面変更", u8"最小化", u8"コンフィグ"})
+                              u8"サーフェイスビュア", u8"画面変更", u8"最小化", u8"コンフィグ", u8"パニックボタン"})
     text += "k," + sjis(name) + "\r\n";
   CInputActionTable table;
   Load(table, text);
@@ -134,8 +134,8 @@ TEST(DispatchInputTest, ShortcutsOffLetOnlyTheirActionsThrough) {
 
   recorder.shortcutsOff = true;
   recorder.calls.clear();
-  for (int slot = 0; slot < 10; ++slot) table.DispatchInput(slot, 0);
-  std::vector<std::pair<int, int>> passed = {{1, 0}, {2, 0}, {20, 0}, {21, 0}, {23, 0}, {28, 0}, {29, 0}};
+  for (int slot = 0; slot < 11; ++slot) table.DispatchInput(slot, 0);
+  std::vector<std::pair<int, int>> passed = {{1, 0}, {2, 0}, {20, 0}, {21, 0}, {23, 0}, {28, 0}, {29, 0}, {22, 0}};
   EXPECT_EQ(recorder.calls, passed);
 }
 

@@ -13,7 +13,7 @@ namespace {
 class Targets : public IActionTargets {
  public:
   bool yesNo = false, running = true, inGame = true, demoReturn = false, shortcutsOff = false, buttonUnder = false,
-       windowHidden = false, choice = false, skip = false, autoMode = false, fullScreen = false;
+       windowHidden = false, choice = false, skip = false, autoMode = false, fullScreen = false, panic = false;
   int sceneType = 0, sceneMode = 0, holdToSkip = 1, wheel = 1;
   std::vector<std::string> calls;
 
@@ -32,6 +32,7 @@ class Targets : public IActionTargets {
   bool SkipMode() override { return skip; }
   bool AutoMode() override { return autoMode; }
   bool IsFullScreen() override { return fullScreen; }
+  bool PanicActive() override { return panic; }
 
   void SetSkipMode(bool on) override { Add(on ? "skip on" : "skip off"), skip = on; }
   void SetAutoMode(bool on) override { Add(on ? "auto on" : "auto off"), autoMode = on; }
@@ -62,6 +63,7 @@ class Targets : public IActionTargets {
   }
   void MinimizeWindow() override { Add("minimise"); }
   void SetWindowedOption(int windowed) override { Add("windowed " + std::to_string(windowed)); }
+  void TogglePanic() override { Add(panic ? "uncover" : "cover"), panic = !panic; }
 
   std::string Calls() const {
     std::string s;
@@ -105,7 +107,7 @@ TEST(ActionDispatcherTest, EveryActionOnRelease) {
       {19, 1, "", ""},
       {20, 1, "ask 2", "ask 2"},
       {21, 1, "quit", "quit"},
-      {22, 1, "", ""},
+      {22, 1, "cover", "cover"},
       {23, 1, "", ""},
       {24, 1, "", ""},
       {25, 1, "", ""},
@@ -198,12 +200,13 @@ TEST(ActionDispatcherTest, PressesDoNothingExceptHoldToSkip) {
   EXPECT_EQ(t.Calls(), "");
 }
 
-TEST(ActionDispatcherTest, YesNoQuestionBlocksEverything) {
+TEST(ActionDispatcherTest, YesNoQuestionBlocksEverythingButThePanicSwitch) {
   Targets t;
   t.yesNo = true;
   CInputActionTable table;
   CActionDispatcher dispatcher(t, table);
   for (int action = 0; action <= 31; ++action) {
+    if (action == kActionPanic) continue;
     EXPECT_EQ(dispatcher.DoAction(action, 0), 0);
     EXPECT_EQ(dispatcher.DoAction(action, 1), 0);
   }
@@ -266,4 +269,31 @@ TEST(ActionDispatcherTest, WheelDispatchesSlotsZeroAndFourAsReleases) {
     EXPECT_EQ(dispatcher.OnMouseWheel(c.delta), c.handled) << c.what;
     EXPECT_EQ(t.Calls(), c.calls) << c.what;
   }
+}
+
+TEST(ActionDispatcherTest, UnderThePanicCoverOnlyThePanicSwitchAndQuitGetThrough) {
+  Targets t;
+  CInputActionTable table;
+  CActionDispatcher dispatcher(t, table);
+  EXPECT_EQ(dispatcher.DoAction(kActionPanic, 1), 0) << "the switch acts on release";
+  EXPECT_EQ(dispatcher.DoAction(kActionPanic, 0), 1);
+  ASSERT_TRUE(t.panic);
+  t.calls.clear();
+  for (int action = 0; action <= 31; ++action) {
+    if (action == kActionPanic || action == kActionQuit) continue;
+    EXPECT_EQ(dispatcher.DoAction(action, 1), 0) << action;
+    EXPECT_EQ(dispatcher.DoAction(action, 0), 0) << action;
+  }
+  EXPECT_EQ(t.Calls(), "") << "no quick save, no click, no skip under the cover";
+  EXPECT_FALSE(t.skip);
+  EXPECT_EQ(dispatcher.DoAction(kActionQuit, 0), 1);
+  EXPECT_EQ(t.Calls(), "quit");
+
+  // The switch works while a question is open and does not end a demo.
+  t.calls.clear();
+  t.yesNo = true;
+  t.sceneType = CActionDispatcher::kSceneDemo;
+  EXPECT_EQ(dispatcher.DoAction(kActionPanic, 0), 1);
+  EXPECT_EQ(dispatcher.DoAction(kActionPanic, 0), 1);
+  EXPECT_EQ(t.Calls(), "uncover, cover");
 }

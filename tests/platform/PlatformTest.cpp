@@ -228,6 +228,11 @@ TEST(InputScriptTest, BadLinesAreReportedWithTheirNumber) {
   EXPECT_EQ(platform::WheelDelta(q.Take()->wParam), -273 * 120);
   EXPECT_EQ(platform::InputScript::KeyCode("F12"), platform::VK_F12);
   EXPECT_EQ(platform::InputScript::KeyCode("s"), 83u);
+  // The names the settings use for keys (panic_key) are the same.
+  EXPECT_EQ(platform::VirtualKeyOfName("Pause"), platform::VK_PAUSE);
+  EXPECT_EQ(platform::VirtualKeyOfName("f1"), platform::VK_F1);
+  for (const char* bad : {"", "f0", "f13", "f+1", "pausee", "ab"})
+    EXPECT_EQ(platform::VirtualKeyOfName(bad), 0u) << bad;
 }
 
 }  // namespace

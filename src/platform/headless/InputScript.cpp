@@ -28,26 +28,8 @@ constexpr long long kMaxNotches = 32767 / 120;
 
 }  // namespace
 
-uint32_t InputScript::KeyCode(const std::string& raw) {
-  std::string name = raw;
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  static const struct {
-    const char* name;
-    uint32_t code;
-  } kNames[] = {{"return", VK_RETURN},   {"enter", VK_RETURN}, {"space", VK_SPACE},    {"ctrl", VK_CONTROL},
-                {"control", VK_CONTROL}, {"shift", VK_SHIFT},  {"backspace", VK_BACK}, {"delete", VK_DELETE},
-                {"insert", VK_INSERT},   {"home", VK_HOME},    {"end", VK_END},        {"pageup", VK_PRIOR},
-                {"pagedown", VK_NEXT},   {"esc", VK_ESCAPE},   {"escape", VK_ESCAPE},  {"up", VK_UP},
-                {"down", VK_DOWN},       {"left", VK_LEFT},    {"right", VK_RIGHT},    {"printscreen", VK_SNAPSHOT}};
-  for (const auto& n : kNames)
-    if (name == n.name) return n.code;
-  long long n = 0;
-  if (name.size() >= 2 && name[0] == 'f' && std::isdigit(static_cast<unsigned char>(name[1])) &&
-      ParseNumber(name.substr(1), 1, 12, n))
-    return VK_F1 + static_cast<uint32_t>(n - 1);
-  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
-    return static_cast<uint32_t>(std::toupper(static_cast<unsigned char>(name[0])));
-  return 0;
+uint32_t InputScript::KeyCode(const std::string& name) {
+  return VirtualKeyOfName(name);
 }
 
 bool InputScript::Parse(const std::string& text, std::string* error) {

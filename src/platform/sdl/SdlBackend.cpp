@@ -55,6 +55,8 @@ uint32_t VirtualKeyOf(SDL_Keycode key) {
       return VK_DOWN;
     case SDLK_PRINTSCREEN:
       return VK_SNAPSHOT;
+    case SDLK_PAUSE:
+      return VK_PAUSE;
     default:
       return 0;
   }
