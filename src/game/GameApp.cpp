@@ -9,6 +9,7 @@
 #include "platform/Sjis.h"
 #include "resource/Keys.h"
 #include "script/image/ImageFamily.h"
+#include "script/transition/TransitionFamily.h"
 
 CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const GamePaths& paths)
     : CNVXApp(backend, clock), m_paths(paths) {
@@ -19,6 +20,7 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   CFileSystem::SetCurrent(&m_files);
   m_gameMain.SetVariables(&m_variables);
   m_gameMain.Get<CImageFamily>().SetBackBuffer(&m_draw.BackBuffer());
+  m_gameMain.Get<CTransitionFamily>().SetRunner(&m_transitions, &m_draw.BackBuffer());
   m_gameMain.SetShell(&m_shell);
   m_gameMain.SetRandom(&EngineRandom());
   m_inputActions.SetDispatcher(&m_actionDispatcher);

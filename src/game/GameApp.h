@@ -15,6 +15,7 @@
 #include "game/MovieIni.h"
 #include "game/Shell.h"
 #include "graphics/image/AnimePreloadList.h"
+#include "graphics/transition/Transitions.h"
 #include "platform/InstanceLock.h"
 #include "resource/FileSystem.h"
 #include "resource/ImageAliasTable.h"
@@ -102,5 +103,7 @@ class CGameApp : public CNVXApp {
   CAnimePreloadList m_animePreload;
   CEventCgList m_eventCgs;
   CShell m_shell{*this};
+  // The ten transition tasks, made once and lent to the story's Update.
+  CTransitions m_transitions;
   CGameMain m_gameMain;
 };

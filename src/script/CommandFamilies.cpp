@@ -9,6 +9,8 @@
 #include "script/image/ImageFamily.h"
 #include "script/message/WindowFamily.h"
 #include "script/movie/MovieFamily.h"
+#include "script/transition/TransitionFamily.h"
+#include "script/zoom/ZoomFamily.h"
 
 namespace {
 
@@ -33,8 +35,8 @@ CommandFamilyTable MakeCommandFamilies(CGameMain& game) {
   Register<CWindowFamily>(table, game);
   Register<CChoiceFamily>(table);
   RegisterPending(table, CommandFamily::kSound);
-  RegisterPending(table, CommandFamily::kTransition);
-  RegisterPending(table, CommandFamily::kZoom);
+  Register<CTransitionFamily>(table, game);
+  Register<CZoomFamily>(table, game);
   Register<CMovieFamily>(table);
   RegisterPending(table, CommandFamily::kEffect);
   return table;
