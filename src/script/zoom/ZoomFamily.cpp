@@ -141,7 +141,7 @@ bool CZoomFamily::RestoreState(StateReader& in) {
   for (int32_t i = 0; i < count && in.Ok(); ++i) {
     ZoomWindowRecord record;
     Fields(in, record);
-    if (i < CZoomWindows::kMaxWindows) records.push_back(record);
+    if (in.Ok() && i < CZoomWindows::kMaxWindows) records.push_back(record);
   }
   m_windows.Restore(records);
   return in.Ok();
