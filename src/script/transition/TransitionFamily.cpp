@@ -5,10 +5,41 @@
 #include <string>
 
 #include "graphics/image/DataFolder.h"
+#include "platform/Sjis.h"
 #include "resource/FileSystem.h"
 #include "script/GameMain.h"
 #include "script/ScriptSource.h"
 #include "script/image/ImageFamily.h"
+
+CTransitionScreen::CTransitionScreen() {
+  m_name = "CTransitionScreen";
+  m_description = "CTransitionScreen::" + sjis(u8"【画面転換を表示】");
+  SetCallback(kDrawPass, [this] { return Draw(); });
+}
+
+void CTransitionScreen::Show(CTransitions* runner, CDirectDrawSurface* screen, CDirectDrawSurface* backBuffer) {
+  m_runner = runner;
+  m_screen = screen;
+  m_backBuffer = backBuffer;
+  // Ended earlier in this pass, it is still linked with its end flag up; lowering the flag keeps it.
+  m_endFlag = 0;
+  // After the game-main task and the transitions, before the message windows.
+  Start(TaskPriority::kDefault + 1);
+}
+
+uint32_t CTransitionScreen::Draw() {
+  // In the frame a transition ends, the game-main task draws the new screen itself.
+  if (!m_runner || !m_runner->IsRunning() || !m_screen || !m_backBuffer) {
+    End();
+    return 0;
+  }
+  m_backBuffer->BitBlt(0, 0, m_screen->GetWidth(), m_screen->GetHeight(), m_screen, 0, 0, 0);
+  return 0;
+}
+
+CTransitionFamily::~CTransitionFamily() {
+  if (CTask::Manager().Contains(&m_presenter)) CTask::Manager().Unlink(&m_presenter);
+}
 
 int CTransitionFamily::Execute(Command command, const ParsedTag& tag) {
   if (command == Command::kUpdate) return Update(tag);
@@ -22,17 +53,20 @@ void CTransitionFamily::EndGame() {
     m_runner->Stop();
   }
   m_running = nullptr;
+  if (m_presenter.IsRunning()) m_presenter.End();
 }
 
-bool CTransitionFamily::KeepOldScreen(CDirectDrawSurface& screen) {
-  if (!screen.HasPixelMemory()) return false;
-  const int w = screen.GetWidth(), h = screen.GetHeight(), format = screen.GetPixelFormat();
-  if (!m_oldScreen.HasPixelMemory() || m_oldScreen.GetWidth() != w || m_oldScreen.GetHeight() != h ||
-      m_oldScreen.GetPixelFormat() != format) {
-    m_oldScreen.Release();
-    if (m_oldScreen.Create(w, h, DDSCAPS_SYSTEMMEMORY, format) != 0) return false;
+bool CTransitionFamily::PrepareScreens(CDirectDrawSurface& composition) {
+  if (!composition.HasPixelMemory()) return false;
+  const int w = composition.GetWidth(), h = composition.GetHeight(), format = composition.GetPixelFormat();
+  for (CDirectDrawSurface* s : {&m_oldScreen, &m_screen}) {
+    if (s->HasPixelMemory() && s->GetWidth() == w && s->GetHeight() == h && s->GetPixelFormat() == format) continue;
+    s->Release();
+    if (s->Create(w, h, DDSCAPS_SYSTEMMEMORY, format) != 0) return false;
   }
-  m_oldScreen.BitBlt(0, 0, w, h, &screen, 0, 0, 0);
+  m_oldScreen.BitBlt(0, 0, w, h, &composition, 0, 0, 0);
+  // Shown until the transition draws its first frame.
+  m_screen.BitBlt(0, 0, w, h, &composition, 0, 0, 0);
   return true;
 }
 
@@ -53,7 +87,7 @@ int CTransitionFamily::Update(const ParsedTag& tag) {
   const bool frameReady = m_backBuffer && m_backBuffer->HasPixelMemory();
   if (frameReady) images.EnsureCache(m_backBuffer->GetPixelFormat());
   CDirectDrawSurface& newScreen = images.Cache();
-  const bool oldKept = KeepOldScreen(newScreen);
+  const bool screensReady = PrepareScreens(newScreen);
   images.RecomposeCache();
   // Skipping: the draw pass of this frame shows the new screen.
   if (m_game.IsSkippingEffects()) return StopCode::kHandedOver;
@@ -64,13 +98,13 @@ int CTransitionFamily::Update(const ParsedTag& tag) {
     m_game.ReportAtTag("unknown transition; the new screen is shown at once", kindName);
     return StopCode::kHandedOver;
   }
-  if (!m_runner || !frameReady || !oldKept) return StopCode::kHandedOver;
+  if (!m_runner || !frameReady || !screensReady) return StopCode::kHandedOver;
 
   TransitionRequest request;
   request.kind = *kind;
   request.duration = static_cast<uint32_t>(std::max(0, m_game.IntArgument(tag.Arg(1))));
   // Pattern covers the new screen tile by tile and never reads the old one.
-  request.target = {m_backBuffer, *kind == TransitionKind::kPattern ? nullptr : &m_oldScreen, &newScreen};
+  request.target = {&m_screen, *kind == TransitionKind::kPattern ? nullptr : &m_oldScreen, &newScreen};
   const std::string file(tag.Arg(2));
   if (TransitionNeedsMask(*kind)) request.maskFile = file.c_str();
   if (*kind == TransitionKind::kImageCross) request.direction = TransitionDirectionFromName(tag.Arg(3));
@@ -89,6 +123,7 @@ int CTransitionFamily::Update(const ParsedTag& tag) {
     case TransitionStart::kStarted:
       // The game-main task leaves the task list until the transition's end starts it again.
       m_running = &m_runner->Task(*kind, request.direction);
+      m_presenter.Show(m_runner, &m_screen, m_backBuffer);
       m_game.HandOver(*m_running);
       break;
     case TransitionStart::kMaskUnreadable:

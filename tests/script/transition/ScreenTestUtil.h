@@ -27,8 +27,10 @@ inline std::string Variables() {
 
 class ScreenWorld : public scripttest::World {
  public:
-  explicit ScreenWorld(const std::string& mainScript) : World({{"main.txt", mainScript}}, Variables()) {
-    EXPECT_EQ(frame.Create(kW, kH, DDSCAPS_SYSTEMMEMORY, 8888), 0);
+  // The back buffer is `frameWidth` wide (wider than the screen in the wide full-screen mode).
+  explicit ScreenWorld(const std::string& mainScript, int frameWidth = kW)
+      : World({{"main.txt", mainScript}}, Variables()) {
+    EXPECT_EQ(frame.Create(frameWidth, kH, DDSCAPS_SYSTEMMEMORY, 8888), 0);
     game.Get<CImageFamily>().SetBackBuffer(&frame);
     game.Get<CTransitionFamily>().SetRunner(&runner, &frame);
   }

@@ -180,6 +180,30 @@ TEST(UpdateTest, EachKindStartsItsTask) {
   }
 }
 
+// The back buffer of the wide full screen is 1360 wide with the picture in its left 1024 columns: the
+// transitions work on that picture (Waip opens at its centre) and leave the rest alone.
+TEST(UpdateTest, AWiderBackBufferGetsTheTransitionInItsPicture) {
+  ScreenWorld w(S("<ImageLoad 0, red.bmp, 0, 0>\r\n"
+                  "<Update Cross, 0>\r\n"
+                  "<ImageLoad 0, blue.bmp, 0, 0>\r\n"
+                  "<Update Waip, 1000>\r\n"
+                  "<Mov a, 1>\r\n"),
+                1360);
+  AddPictures(w);
+  w.frame.FillRect(1024, 0, 336, kH, 0, 255, 0);
+  w.Start();
+  w.Frame(3);
+  ASSERT_TRUE(w.runner.Task(TransitionKind::kWaip).IsActive());
+  w.Frame();  // 33 ms: the centre has opened, the corners are old
+  const uint32_t centre = w.At(512, 384);
+  EXPECT_GT(centre & 0xFF, 0x80u);
+  EXPECT_EQ(w.At(20, 20), kRed);
+  EXPECT_EQ(w.At(1100, 384), 0x00FF00u);
+  EXPECT_GT(w.FramesUntilResumed(), 0);
+  EXPECT_EQ(w.At(20, 20), kBlue);
+  EXPECT_EQ(w.At(1100, 384), 0x00FF00u);
+}
+
 // Water lasts 3000 ms whatever the script says (its steps end it at 2805 ms).
 TEST(UpdateTest, WaterIgnoresTheDuration) {
   ScreenWorld w(S("<ImageLoad 0, red.bmp, 0, 0>\r\n<Update Water, 500>\r\n<Mov a, 1>\r\n"));
