@@ -460,6 +460,68 @@ PICTURES = [
 ]
 PICTURES += weather_pictures()
 
+# -- transitions: masks and the tile pattern of transitions.txt ---------------------
+
+
+def _grey(values):
+    """A Canvas of the screen's size from one grey level (0..255) a pixel, rows top to bottom."""
+    c = Canvas(W, H)
+    c.px[0::4] = values
+    c.px[1::4] = values
+    c.px[2::4] = values
+    c.px[3::4] = b"\xff" * (W * H)
+    return c
+
+
+def mask_wipe():
+    """Dark on the left, light on the right: MaskCross changes the screen from left to right."""
+    row = bytes(x * 255 // (W - 1) for x in range(W))
+    return _grey(row * H)
+
+
+def mask_ring():
+    """Light in the centre, dark at the corners."""
+    far = math.hypot(W / 2, H / 2)
+    values = bytearray(W * H)
+    for y in range(H):
+        dy = y - H / 2 + 0.5
+        for x in range(W):
+            values[y * W + x] = 255 - int(math.hypot(x - W / 2 + 0.5, dy) * 255 / far)
+    return _grey(values)
+
+
+def mask_blocks():
+    """Blocks of 32 x 32 at scattered levels: ImageBlind switches them one by one."""
+    rnd = Rand(2024)
+    levels = [[rnd.next() & 255 for _ in range(W // 32)] for _ in range(H // 32)]
+    values = bytearray()
+    for y in range(H):
+        values += b"".join(bytes([v]) * 32 for v in levels[y // 32])
+    return _grey(values)
+
+
+def pat_diamond():
+    """Eight tiles of 64 x 64 side by side: black with a see-through diamond that grows from nothing to
+    the whole tile, so Pattern opens the new screen through a grid of diamonds."""
+    frames, size = 8, 64
+    c = Canvas(frames * size, size)
+    for f in range(frames):
+        r = f * size / (frames - 1)
+        for y in range(size):
+            for x in range(size):
+                if abs(x - size / 2 + 0.5) + abs(y - size / 2 + 0.5) >= r:
+                    i = (y * c.width + f * size + x) * 4
+                    c.px[i:i + 4] = b"\x10\x10\x20\xff"
+    return c
+
+
+PICTURES += [
+    ("effect", "mask_wipe.png", _png(mask_wipe, False)),
+    ("effect", "mask_ring.png", _png(mask_ring, False)),
+    ("effect", "mask_blocks.png", _png(mask_blocks, False)),
+    ("effect", "pat_diamond.png", _png(pat_diamond, True)),
+]
+
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__)

@@ -11,6 +11,7 @@
 #include "resource/Keys.h"
 #include "script/effect/EffectFamily.h"
 #include "script/image/ImageFamily.h"
+#include "script/transition/TransitionFamily.h"
 
 CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const GamePaths& paths)
     : CNVXApp(backend, clock), m_paths(paths) {
@@ -27,6 +28,7 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   // main checks the name before the game starts; "none" (or nothing) means no key.
   std::string panicKey = AppSettings().GetString("panic_key", "Pause");
   m_panicKey = platform::SjisEqualNoCase(panicKey, "none") ? 0 : platform::VirtualKeyOfName(panicKey);
+  m_gameMain.Get<CTransitionFamily>().SetRunner(&m_transitions, &m_draw.BackBuffer());
   m_gameMain.SetShell(&m_shell);
   m_gameMain.SetRandom(&EngineRandom());
   m_inputActions.SetDispatcher(&m_actionDispatcher);

@@ -16,6 +16,7 @@
 #include "game/Shell.h"
 #include "game/screens/panic/PanicManager.h"
 #include "graphics/image/AnimePreloadList.h"
+#include "graphics/transition/Transitions.h"
 #include "platform/InstanceLock.h"
 #include "resource/FileSystem.h"
 #include "resource/ImageAliasTable.h"
@@ -119,5 +120,7 @@ class CGameApp : public CNVXApp {
   CDirectDrawSurface m_panicCover;
   CPanicManager m_panic;
   uint32_t m_panicKey = 0;  // virtual-key code; 0 none
+  // The ten transition tasks, made once and lent to the story's Update.
+  CTransitions m_transitions;
   CGameMain m_gameMain;
 };

@@ -10,6 +10,8 @@
 #include "script/image/ImageFamily.h"
 #include "script/message/WindowFamily.h"
 #include "script/movie/MovieFamily.h"
+#include "script/transition/TransitionFamily.h"
+#include "script/zoom/ZoomFamily.h"
 
 namespace {
 
@@ -34,8 +36,8 @@ CommandFamilyTable MakeCommandFamilies(CGameMain& game) {
   Register<CWindowFamily>(table, game);
   Register<CChoiceFamily>(table);
   RegisterPending(table, CommandFamily::kSound);
-  RegisterPending(table, CommandFamily::kTransition);
-  RegisterPending(table, CommandFamily::kZoom);
+  Register<CTransitionFamily>(table, game);
+  Register<CZoomFamily>(table, game);
   Register<CMovieFamily>(table);
   Register<CEffectFamily>(table, game);
   return table;

@@ -10,6 +10,7 @@
 #include "script/GameMain.h"
 #include "script/SceneFamily.h"
 #include "script/image/ImageCommands.h"
+#include "script/zoom/ZoomFamily.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ void CImageFamily::StartGame() {
   else
     m_overlays.Clear();
   m_objects.Create(CImageObjects::kInitialCount);
+  // The zoom windows come right after the eye animations.
+  m_objects.SetAfterEyes([this](CDirectDrawSurface& frame) { m_game.Get<CZoomFamily>().Draw(frame); });
   // The objects are composed in the draw pass, before the message layer draws over them.
   m_game.SetCallback(CTaskNode::kDrawPass, [this] {
     if (m_backBuffer && m_backBuffer->HasPixelMemory()) m_objects.UpdateFrame(*m_backBuffer);

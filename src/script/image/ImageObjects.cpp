@@ -405,6 +405,7 @@ void CImageObjects::UpdateFrame(CDirectDrawSurface& frame) {
   host.DrawMaskChoiceHover(frame);
   if (!m_overlaysByMessageLayer) {
     DrawEyeAnimations(frame);
+    if (m_afterEyes) m_afterEyes(frame);
     DrawFace(frame);
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -105,6 +106,8 @@ class CImageObjects {
   void RecomposeCache();
   // The cached composition, 1024 x 768 (created on first use).
   CDirectDrawSurface& Cache();
+  // The cache in `formatCode` (made anew, empty, when it is in another one or has none).
+  void EnsureCache(int formatCode);
   // Draws one object by its draw mode and the drawing rule; true when it drew something.
   bool DrawObject(CDirectDrawSurface& target, ImageObject& object);
   // The eye animations of the visible objects, at their positions plus shake plus the eye offset.
@@ -113,9 +116,11 @@ class CImageObjects {
   void DrawFace(CDirectDrawSurface& target, int opacity = 255);
   // Until the message layer draws the eyes and the face over its windows, UpdateFrame draws them.
   void SetOverlaysDrawnByMessageLayer(bool on) { m_overlaysByMessageLayer = on; }
+  // What UpdateFrame draws right after the eye animations, before the face (the zoom windows). Once the
+  // message layer draws the overlays, it calls this drawing itself between the eyes and its windows.
+  void SetAfterEyes(std::function<void(CDirectDrawSurface&)> draw) { m_afterEyes = std::move(draw); }
 
  private:
-  void EnsureCache(int formatCode);
   // The object will be drawn over the whole screen with opaque pixels only.
   static bool CoversScreen(ImageObject& object);
 
@@ -133,4 +138,5 @@ class CImageObjects {
   CFacePicture m_face;
   CDirectDrawSurface m_cache;
   bool m_overlaysByMessageLayer = false;
+  std::function<void(CDirectDrawSurface&)> m_afterEyes;
 };
