@@ -77,9 +77,10 @@ class COptionFile {
   // option.dat, then movie.ini over the display settings and g_anime_skip. The global variables are set
   // by name (clamped to today's ranges), the settings brought into range, the CG-seen flags replaced.
   [[nodiscard]] ReadResult ReadOptionFile();
+  // A file read whole and found sound, applied (ReadOptionFile's last step).
+  void Apply(const OptionFileContents& contents);
 
  private:
-  void Apply(const OptionFileContents& contents);
   void ReadMovieIni();
 
   VariableStore& m_variables;

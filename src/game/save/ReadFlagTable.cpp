@@ -2,7 +2,11 @@
 #include "game/save/ReadFlagTable.h"
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "core/DebugLog.h"
 #include "core/GameErrorLog.h"
@@ -15,20 +19,31 @@
 
 namespace {
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && platform::SjisEqualNoCase(text.substr(0, prefix.size()), prefix);
+// Equal to an ASCII word without regard to ASCII case. The same as comparing as Shift_JIS: the word
+// has no lead byte, so a two-byte character differs from it at its first byte already.
+bool EqualsWord(std::string_view text, std::string_view word) {
+  if (text.size() != word.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    const char a = text[i], b = word[i];
+    if (a != b && !(((a | 0x20) == (b | 0x20)) && (b | 0x20) >= 'a' && (b | 0x20) <= 'z')) return false;
+  }
+  return true;
+}
+
+bool StartsWithWord(std::string_view text, std::string_view word) {
+  return text.size() >= word.size() && EqualsWord(text.substr(0, word.size()), word);
 }
 
 // The tags the step loop counts: a page ends where it marks a page read (<KW>, and <TW ...> that is the
 // TW command), a choice is an SltAdd command. Tags cut for length are never run, so they count for
 // neither.
 bool IsPageEnd(std::string_view tag) {
-  if (platform::SjisEqualNoCase(tag, "<KW>")) return true;
-  return StartsWithNoCase(tag, "<TW") && platform::SjisEqualNoCase(ScriptSource::CommandName(tag), "TW");
+  if (EqualsWord(tag, "<KW>")) return true;
+  return StartsWithWord(tag, "<TW") && EqualsWord(ScriptSource::CommandName(tag), "TW");
 }
 
 bool IsChoice(std::string_view tag) {
-  return StartsWithNoCase(tag, "<SltAdd") && platform::SjisEqualNoCase(ScriptSource::CommandName(tag), "SltAdd");
+  return StartsWithWord(tag, "<SltAdd") && EqualsWord(ScriptSource::CommandName(tag), "SltAdd");
 }
 
 // A script of the table: "txt" or no extension, not "ver.txt".
@@ -47,6 +62,51 @@ int32_t CountUpTo(const std::vector<int32_t>& ends, int32_t position) {
   return static_cast<int32_t>(std::upper_bound(ends.begin(), ends.end(), position) - ends.begin());
 }
 
+// The first byte at or after i that can begin a tag, a comment or the end: '<', '/' or 0, or n. All three
+// lie below 0x40, where no second byte of a character does; whether a lead byte takes one is the
+// caller's to check.
+size_t NextSpecial(const uint8_t* p, size_t i, size_t n) {
+#ifdef __SSE2__
+  const __m128i tag = _mm_set1_epi8('<'), slash = _mm_set1_epi8('/'), zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tag), _mm_cmpeq_epi8(v, slash)), _mm_cmpeq_epi8(v, zero));
+    if (const int mask = _mm_movemask_epi8(hit)) return i + static_cast<size_t>(__builtin_ctz(unsigned(mask)));
+  }
+#endif
+  while (i < n && p[i] != '<' && p[i] != '/' && p[i] != 0) ++i;
+  return i;
+}
+
+// The end of the tag at i as the tokenizer finds it: after the first '>' outside parentheses (not the
+// '<' itself), or the end of the script.
+size_t TagEnd(const uint8_t* p, size_t i, size_t n) {
+  bool paren = false;
+  for (size_t j = i; j < n;) {
+    const uint8_t d = p[j];
+    if (platform::IsSjisLead(d) && j + 1 < n) {
+      j += 2;
+      continue;
+    }
+    ++j;
+    if (d == '(') paren = true;
+    if (d == ')') paren = false;
+    if (d == '>' && !paren && j - 1 > i) return j;
+  }
+  return n;
+}
+
+// The end of the tag at i when the bytes up to its first '>' hold no parenthesis and no byte of a
+// two-byte character (then nothing but that '>' can end it); otherwise i, for the full walk.
+size_t TagEndFast(const uint8_t* p, size_t i, size_t n) {
+  const auto* gt = static_cast<const uint8_t*>(std::memchr(p + i + 1, '>', n - i - 1));
+  if (!gt) return i;
+  for (const uint8_t* q = p + i + 1; q < gt; ++q)
+    if (*q >= 0x80 || *q == '(' || *q == ')') return i;
+  return size_t(gt - p) + 1;
+}
+
 // Per entry at least: the page count, the choice count, firstPage and the name.
 constexpr size_t kMinEntryBytes = 4 + 4 + 4 + ReadFlagEntry::kNameBytes;
 
@@ -63,6 +123,62 @@ void ReadFlagTable::Clear() {
 
 void ReadFlagTable::IndexScript(std::string_view bytes, std::vector<int32_t>& pageEnds,
                                 std::vector<int32_t>& choiceEnds) {
+  pageEnds.clear();
+  choiceEnds.clear();
+  using platform::IsSjisLead;
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  const size_t n = bytes.size();
+  // i is always where a character begins, as in the tokenizer's walk.
+  for (size_t i = 0; i < n;) {
+    const size_t k = NextSpecial(p, i, n);
+    if (k >= n) break;
+    // Is the byte the second of a two-byte character? From i the lead-range bytes before it pair up, so
+    // an odd run of them ends in a lead byte that takes this one.
+    size_t run = 0;
+    while (k - run > i && IsSjisLead(p[k - run - 1])) ++run;
+    if (run & 1) {
+      i = k + 1;
+      continue;
+    }
+    i = k;
+    const uint8_t c = p[i];
+    if (c == 0) break;  // a zero byte ends the script
+    if (c == '/') {
+      if (i + 1 >= n || (p[i + 1] != '*' && p[i + 1] != '/')) {
+        ++i;
+        continue;
+      }
+      // A comment, as the tokenizer skips it: a block to "*/", a line to its line break.
+      const bool block = p[i + 1] == '*';
+      size_t j = i + 2;
+      while (j < n) {
+        if (block ? (p[j] == '*' && j + 1 < n && p[j + 1] == '/')
+                  : (p[j] == '\n' || (p[j] == '\r' && j + 1 < n && p[j + 1] == '\n')))
+          break;
+        j += IsSjisLead(p[j]) && j + 1 < n ? 2 : 1;
+      }
+      i = block && j < n ? j + 2 : std::min(j, n);
+      continue;
+    }
+    // A tag: to the first '>' outside parentheses, or to the end. Most tags are plain ASCII without
+    // parentheses up to their '>': those end there.
+    size_t j = TagEndFast(p, i, n);
+    if (j == i) j = TagEnd(p, i, n);
+    // Most tags are other commands: only a 'K', 'T' or 'S' after the '<' can begin one of these.
+    const uint8_t first = j - i > 1 ? static_cast<uint8_t>(p[i + 1] | 0x20) : 0;
+    if ((first == 'k' || first == 't' || first == 's') && j - i <= ScriptToken::kMaxTag) {
+      std::string_view tag = bytes.substr(i, j - i);
+      if (IsPageEnd(tag))
+        pageEnds.push_back(static_cast<int32_t>(j));
+      else if (IsChoice(tag))
+        choiceEnds.push_back(static_cast<int32_t>(j));
+    }
+    i = j;
+  }
+}
+
+void ReadFlagTable::IndexScriptByTokens(std::string_view bytes, std::vector<int32_t>& pageEnds,
+                                        std::vector<int32_t>& choiceEnds) {
   pageEnds.clear();
   choiceEnds.clear();
   ScriptToken token;
@@ -197,6 +313,11 @@ ReadFlagTable::LoadResult ReadFlagTable::Load() {
         path.string());
     return LoadResult::kDamaged;
   }
+  Merge(std::move(stored));
+  return LoadResult::kLoaded;
+}
+
+void ReadFlagTable::Merge(std::vector<ReadFlagEntry> stored) {
   std::map<std::string, bool, std::less<>> orphans;
   for (ReadFlagEntry& entry : stored) {
     int32_t index = FindEntry(entry.name);
@@ -229,7 +350,6 @@ ReadFlagTable::LoadResult ReadFlagTable::Load() {
     if (m_entries[i].inArchive) m_byName.emplace(platform::SjisLower(m_entries[i].name), static_cast<int32_t>(i));
   m_current = kNone;
   m_pageCounter = m_choiceCounter = 0;
-  return LoadResult::kLoaded;
 }
 
 bool ReadFlagTable::SaveFile() const {

@@ -55,14 +55,20 @@ class ReadFlagTable final : public IReadFlags {
   void Clear();
   // One script's entry (BuildTable's step; tools, tests and the fuzzer give the bytes themselves).
   void AddScript(std::string_view name, std::string_view bytes);
-  // The page and choice ends of a script as the step loop meets them.
+  // The page and choice ends of a script as the step loop meets them: one pass over the bytes that finds
+  // the tags as the tokenizer does, without cutting the text between them.
   static void IndexScript(std::string_view bytes, std::vector<int32_t>& pageEnds, std::vector<int32_t>& choiceEnds);
+  // The same through the tokenizer itself, token by token: the reference IndexScript is checked against.
+  static void IndexScriptByTokens(std::string_view bytes, std::vector<int32_t>& pageEnds,
+                                  std::vector<int32_t>& choiceEnds);
 
   // ---- the file
   // Merges kidoku.dat into the built table by script name: an entry keeps the file's flags only when its
   // page and choice counts are those of today's script. Entries of scripts no longer in the archive
   // are kept as they are (and written back).
   [[nodiscard]] LoadResult Load();
+  // Load's last step: the entries of a sound file merged into the built table.
+  void Merge(std::vector<ReadFlagEntry> stored);
   // Writes kidoku.dat through the crash-safe writer; false (and a log line) when it cannot.
   [[nodiscard]] bool SaveFile() const;
   // The bytes of the file, and reading them into entries (false, nothing changed, when damaged).

@@ -46,6 +46,10 @@ TEST(ReadFlagTableTest, PagesAndChoicesAreTheTagsTheStepLoopCounts) {
     ReadFlagTable::IndexScript(c.script, pages, choices);
     EXPECT_EQ(pages.size(), c.pages) << c.script;
     EXPECT_EQ(choices.size(), c.choices) << c.script;
+    std::vector<int32_t> tokenPages, tokenChoices;
+    ReadFlagTable::IndexScriptByTokens(c.script, tokenPages, tokenChoices);
+    EXPECT_EQ(pages, tokenPages) << "as the tokenizer finds them: " << c.script;
+    EXPECT_EQ(choices, tokenChoices) << "as the tokenizer finds them: " << c.script;
   }
   std::vector<int32_t> pages, choices;
   ReadFlagTable::IndexScript("A<KW>BB<KW>", pages, choices);
