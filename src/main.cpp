@@ -63,6 +63,8 @@ const OptionInfo kOptions[] = {
     {"display-format", "display_format", true,
      "F with --headless: the display's pixel format, 555|565|888|8888 (0 stops)"},
     {"seed", "random_seed", true, "N       seed of the game's random numbers"},
+    {"clock-date", "clock_date", true,
+     "YYYY-MM-DD-HH:MM:SS  with --headless: the calendar time the run starts at (saves record it)"},
     {"title", "title", true, "TEXT    the product title shown in the title bar"},
     {"audio-out", "audio_out", true, "FILE.wav mix the game's sound on the clock into FILE.wav (written at exit)"},
 };
@@ -236,6 +238,15 @@ bool CheckSettings(const Settings& settings) {
                  Shown(settings.Origin("panic_key")).c_str(), Shown(*key).c_str());
     return false;
   }
+  if (auto date = settings.Get("clock_date")) {
+    platform::CalendarTime time;
+    if (!platform::ParseCalendarTime(*date, time)) {
+      std::fprintf(stderr,
+                   "nvx: %s wants a date and time as YYYY-MM-DD-HH:MM:SS (a real date, year %d or later), not '%s'\n",
+                   Shown(settings.Origin("clock_date")).c_str(), platform::kMinCalendarYear, Shown(*date).c_str());
+      return false;
+    }
+  }
   if (auto list = settings.Get("dump_at")) {
     std::set<uint64_t> frames;
     if (!ParseFrameList(*list, frames)) {
@@ -355,6 +366,10 @@ int main(int argc, char** argv) {
   platform::VirtualClock virtualClock;
   bool useVirtual = headless && !settings.GetBool("realtime");
   platform::Clock& clock = useVirtual ? static_cast<platform::Clock&>(virtualClock) : realClock;
+  if (auto date = settings.Get("clock_date")) {
+    platform::CalendarTime time;
+    if (platform::ParseCalendarTime(*date, time)) virtualClock.SetCalendar(time);  // checked above
+  }
 
   uint64_t frames = static_cast<uint64_t>(settings.GetInt("frames", 0));
   // Without a display and without a limit, play a few seconds and report.

@@ -11,3 +11,7 @@ void SetEngineClock(platform::Clock* clock);
 inline uint32_t EngineNow() {
   return EngineClock().Now();
 }
+// The calendar date and time of day from the same clock.
+inline platform::CalendarTime EngineLocalTime() {
+  return EngineClock().LocalTime();
+}

@@ -43,12 +43,11 @@ bool CGameActions::ChoiceShown() {
 int CGameActions::SceneModeVariable() {
   return m_app.Variables().GetInt("g_scene_mode");
 }
-// The settings record's defaults until the option file is read.
 int CGameActions::HoldToSkipSetting() {
-  return 1;
+  return m_app.PlayerSettings().HoldToSkip() ? 1 : 0;
 }
 int CGameActions::WheelSetting() {
-  return 1;
+  return m_app.PlayerSettings().WheelOn() ? 1 : 0;
 }
 bool CGameActions::IsFullScreen() {
   return m_app.Draw().IsFullScreen() != 0;
@@ -74,8 +73,9 @@ void CGameActions::SetAutoMode(bool on) {
 void CGameActions::InterpreterClick() {
   m_app.GameMain().Decide(0);
 }
-// The right-click function belongs to the message windows and the screens it opens.
-void CGameActions::InterpreterCancel() {}
+void CGameActions::InterpreterCancel() {
+  if (m_app.GameMain().IsRunning()) m_app.GameMain().RightClickAction(m_app.PlayerSettings().RightClickAction());
+}
 void CGameActions::ShowMessageWindow() {
   if (m_app.GameMain().State().windowHidden) m_app.GameMain().ToggleWindowHidden();
 }
@@ -118,7 +118,7 @@ void CGameActions::MinimizeWindow() {
   m_app.MinimizeWindow();
 }
 void CGameActions::SetWindowedOption(int windowed) {
-  m_app.Display().windowed = windowed;
+  m_app.PlayerSettings().SetWindowed(windowed != 0);
 }
 void CGameActions::TogglePanic() {
   m_app.TogglePanic();

@@ -8,6 +8,7 @@
 #include "game/Screenshot.h"
 #include "graphics/particles/ParticleEffects.h"
 #include "platform/Sjis.h"
+#include "resource/Archive.h"
 #include "resource/Keys.h"
 #include "script/effect/EffectFamily.h"
 #include "script/image/ImageFamily.h"
@@ -31,6 +32,10 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_gameMain.Get<CTransitionFamily>().SetRunner(&m_transitions, &m_draw.BackBuffer());
   m_gameMain.SetShell(&m_shell);
   m_gameMain.SetRandom(&EngineRandom());
+  m_gameMain.SetReadFlags(&m_readFlags);
+  m_optionFile.SetWriteDirectory(m_paths.writeDir);
+  m_readFlags.SetWriteDirectory(m_paths.writeDir);
+  m_readFlags.SetSettings(&m_settings);
   m_inputActions.SetDispatcher(&m_actionDispatcher);
 }
 
@@ -66,10 +71,7 @@ intptr_t CGameApp::OnWindowMessage(platform::Window*, uint32_t message, uintptr_
   switch (message) {
     case WM_ACTIVATEAPP:
       if (wParam == 0 && m_draw.IsFullScreen()) {
-        m_display.windowed = 1;
-        m_display.wide = 0;
-        m_display.windowSizeMode = 0;
-        m_display.filter = 0;
+        m_settings.SetDisplay({1, 0, 0, 0, 0});
         // Plain full screen; the presentation object, later in the hook list, then returns to the window.
         SetDisplayMode(1, 0, 0, 0, 0);
       }
@@ -165,6 +167,10 @@ bool CGameApp::StartupSequence() {
   m_files.SetKeys(ArchiveKeySetting(), SystemKeySetting());
   if (!m_files.OpenArchives()) return false;
   m_draw.Manager().SetReloadArchive(m_files.Slot(1));
+  // Data always comes from the archives here, so the read-text flags are in use.
+  m_readFlags.SetKeyByte(ReadFlagKeyByte());
+  if (CArchive* scripts = m_files.Slot(kKindScript)) m_readFlags.BuildTable(*scripts);
+  static_cast<void>(m_readFlags.Load());  // a damaged file is logged; the table then starts unread
   if (!m_inputActions.LoadKeyTableFile("system2.lib"))
     platform::ShowMessageBox("ERROR", sjis(u8"system2.lib がありません。"));
   m_imageAliases.Load(m_files, CImageAliasTable::DefaultFileName());
@@ -180,18 +186,20 @@ bool CGameApp::StartupSequence() {
 }
 
 void CGameApp::InitialiseGameState() {
+  m_optionFile.ResetSettings();
   m_variables.LoadDefinitions("variable.csv");
-  m_display.animeSkip = m_variables.GetInt("g_anime_skip");
-  m_movieIni.Read(m_paths.writeDir / "movie.ini", m_display);
-  m_variables.SetInt("g_anime_skip", m_display.animeSkip);
+  // A missing file leaves the defaults; a damaged one is logged and set aside (movie.ini is read either way).
+  static_cast<void>(m_optionFile.ReadOptionFile());
   m_gameMain.ApplySettings(AppSettings());
   // The command line (--window-size, --fullscreen) wins over the saved display options.
+  DisplayOptions display = m_settings.Display(m_variables.GetInt("g_anime_skip"));
   if (AppSettings().Has("window_size")) {
     long long mode = AppSettings().GetInt("window_size", 0);
-    if (mode >= 0 && mode <= 2) m_display.windowSizeMode = static_cast<int32_t>(mode);
+    if (mode >= 0 && mode <= 2) display.windowSizeMode = static_cast<int32_t>(mode);
   }
-  if (AppSettings().GetBool("fullscreen")) m_display.windowed = 0;
-  SetDisplayMode(m_display.windowed ? 0 : 1, m_display.wide, m_display.windowSizeMode, m_display.filter, 0);
+  if (AppSettings().GetBool("fullscreen")) display.windowed = 0;
+  m_settings.SetDisplay(display);
+  SetDisplayMode(display.windowed ? 0 : 1, display.wide, display.windowSizeMode, display.filter, 0);
 }
 
 void CGameApp::LoadDataVersion() {
@@ -214,11 +222,10 @@ void CGameApp::OpenTitleScreen() {
   m_gameMain.Start(TaskPriority::kDefault);
 }
 
-void CGameApp::SaveOptionsAndDisplaySettings() {
-  m_display.animeSkip = m_variables.GetInt("g_anime_skip");
-  std::filesystem::path path = m_paths.writeDir / "movie.ini";
-  if (!m_movieIni.Write(path, m_display))
-    m_errorLog.ReportDetail("the display options cannot be written", path.string());
+bool CGameApp::WriteOptionFile() {
+  bool written = m_optionFile.WriteOptionFile();
+  static_cast<void>(m_readFlags.SaveFile());  // logged when it fails
+  return written;
 }
 
 void CGameApp::Shutdown() {
@@ -262,7 +269,7 @@ bool CGameApp::MainLoop() {
     if (HandleQuitAnswer()) break;
     if (m_frameLimit && FrameCount() >= m_frameLimit) break;
   }
-  SaveOptionsAndDisplaySettings();
+  static_cast<void>(WriteOptionFile());  // a failure is in the game error log
   for (const char* name : {"g_scene_mode", "g_scene_page", "g_scene_no"}) m_variables.SetInt(name, 0);
   Shutdown();
   return true;

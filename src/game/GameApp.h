@@ -14,6 +14,9 @@
 #include "game/GameActions.h"
 #include "game/MovieIni.h"
 #include "game/Shell.h"
+#include "game/save/GameSettings.h"
+#include "game/save/OptionFile.h"
+#include "game/save/ReadFlagTable.h"
 #include "game/screens/panic/PanicManager.h"
 #include "graphics/image/AnimePreloadList.h"
 #include "graphics/transition/Transitions.h"
@@ -60,7 +63,13 @@ class CGameApp : public CNVXApp {
   const std::string& ProductTitle() const { return m_title; }
   CGameErrorLog& ErrorLog() { return m_errorLog; }
   CFileSystem& FileSystem() { return m_files; }
-  DisplayOptions& Display() { return m_display; }
+  // The player's settings (the option file's record) and the read-text flags.
+  GameSettings& PlayerSettings() { return m_settings; }
+  ReadFlagTable& ReadFlags() { return m_readFlags; }
+  // The option file with movie.ini, and the read-text flags with it: every screen that writes the
+  // option file calls this (the save and load screens, the configuration screen and the flow chart when
+  // they close, the return to the title, the exit). False when the option file could not be written.
+  [[nodiscard]] bool WriteOptionFile();
   const GamePaths& Paths() const { return m_paths; }
   // The action dispatcher (input slots and system buttons reach the game through it).
   CActionDispatcher& Actions() { return m_actionDispatcher; }
@@ -88,7 +97,6 @@ class CGameApp : public CNVXApp {
   void StartPanicMode();
   // Until the title screen exists, the game starts at the script the setting "start" names.
   void OpenTitleScreen();
-  void SaveOptionsAndDisplaySettings();
   void Shutdown();
   // A key, button or wheel message through the input slots to the action dispatcher.
   intptr_t DispatchInput(uint32_t message, uintptr_t wParam, intptr_t lParam);
@@ -97,7 +105,6 @@ class CGameApp : public CNVXApp {
 
   GamePaths m_paths;
   CMovieIni m_movieIni;
-  DisplayOptions m_display;
   int32_t m_dataVersion = -1;
   int32_t m_quitRequested = 0;
   // The answer to the quit question: 1 quit, 2 return to the title, 0 none yet.
@@ -114,6 +121,9 @@ class CGameApp : public CNVXApp {
   CImageAliasTable m_imageAliases;
   CAnimePreloadList m_animePreload;
   CEventCgList m_eventCgs;
+  GameSettings m_settings;
+  COptionFile m_optionFile{m_variables, m_settings, m_eventCgs, m_movieIni};
+  ReadFlagTable m_readFlags;
   CShell m_shell{*this};
   // Before the game-main task, which drives them, so that they outlive it.
   std::unique_ptr<CParticleEffects> m_effects;

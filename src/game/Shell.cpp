@@ -15,3 +15,23 @@ void CShell::SetFramePacing(bool paced) {
 void CShell::OpenTitle() {
   DebugLog().Printf("title screen requested");
 }
+
+void CShell::WriteOptionFile() {
+  static_cast<void>(m_app.WriteOptionFile());  // a failure is in the game error log
+}
+
+bool CShell::StopVoiceOnClick() {
+  return m_app.PlayerSettings().StopVoiceOnClick();
+}
+
+bool CShell::SkipUnreadText() {
+  return m_app.PlayerSettings().SkipUnreadText();
+}
+
+bool CShell::SkipEffects() {
+  return m_app.PlayerSettings().EffectsAtOnce();
+}
+
+int CShell::AutoWaitStep(bool voiced) {
+  return m_app.PlayerSettings().AutoStep(voiced);
+}

@@ -14,6 +14,13 @@ class CShell : public IGameShell {
   void SetFramePacing(bool paced) override;
   // The title screen: until it exists, leaving the story leaves the game idle on a black screen.
   void OpenTitle() override;
+  void WriteOptionFile() override;
+
+  // The player's options, from the settings record.
+  bool StopVoiceOnClick() override;
+  bool SkipUnreadText() override;
+  bool SkipEffects() override;
+  int AutoWaitStep(bool voiced) override;
 
  private:
   CGameApp& m_app;

@@ -22,6 +22,12 @@ std::string LibKeySetting() {
   return platform::Utf8ToSjis(*value);
 }
 
+uint8_t ReadFlagKeyByte() {
+  auto value = AppSettings().Get(keys::kReadFlagKeySetting);
+  std::string key = value ? platform::Utf8ToSjis(*value) : std::string(keys::kDefaultReadFlagKey);
+  return key.empty() ? 0 : static_cast<uint8_t>(key[0]);
+}
+
 uint32_t EntryLimitSetting() {
   long long limit = AppSettings().GetInt(keys::kEntryLimitSetting, keys::kDefaultEntryLimit);
   if (limit <= 0 || limit > 0xFFFFFFFFll) return keys::kDefaultEntryLimit;

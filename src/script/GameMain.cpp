@@ -300,6 +300,29 @@ void CGameMain::SetSkip(int on) {
   m_shell->SetFramePacing(false);
 }
 
+void CGameMain::RightClickAction(int action) {
+  if (action != kRightClickSkip) SetSkip(0);
+  SetAuto(0);
+  if (m_shell->IsDialogOpen() || Get<CSceneFamily>().State().rightClickOff) return;
+  switch (action) {
+    case kRightClickHideWindows:
+      ToggleWindowHidden();
+      break;
+    case kRightClickSkip:
+      SetSkip(m_state.skipOn ? 0 : 1);
+      break;
+    case kRightClickSaveScreen:
+      if (CTask* screen = m_shell->OpenSaveScreen()) HandOver(*screen);
+      break;
+    default:
+      break;
+  }
+}
+
+bool CGameMain::VoicePlaying() const {
+  return false;
+}
+
 void CGameMain::SetAuto(int on) {
   if (!on) {
     m_state.autoOn = 0;
@@ -367,11 +390,16 @@ int CGameMain::ScriptFrame(uint32_t now) {
     if (now - s.timedWait.start < s.timedWait.duration) return 2;
     s.timedWait = {};
   }
-  if (s.autoOn && m_windows->IsRevealed(s.currentWindow)) {
-    int64_t delay = 30500 - 3000 * static_cast<int64_t>(m_shell->AutoWaitStep(s.voiceAtClickWait != 0));
-    if (static_cast<int64_t>(now - s.autoStart) > delay) {
-      Advance();
+  if (s.autoOn) {
+    // The delay counts from the frame the page is fully shown and its voice has ended.
+    if (!m_windows->IsRevealed(s.currentWindow) || VoicePlaying()) {
       s.autoStart = now;
+    } else {
+      int64_t delay = 30500 - 3000 * static_cast<int64_t>(m_shell->AutoWaitStep(s.voiceAtClickWait != 0));
+      if (static_cast<int64_t>(now - s.autoStart) > delay) {
+        Advance();
+        s.autoStart = now;
+      }
     }
   }
   if (s.clickWait) {
@@ -437,7 +465,7 @@ void CGameMain::StepLoop() {
           read = m_readFlags->IsPageRead() != 0;
           if (!read && s.skipOn && !m_shell->SkipUnreadText()) SetSkip(0);
         }
-        m_windows->RenderPage(s.currentWindow, read);
+        m_windows->RenderPage(s.currentWindow, read && m_readFlags->TellsReadTextApart());
         if (s.skipOn) m_windows->RevealAll(s.currentWindow);
         if (m_readFlags && pageWait) {
           m_readFlags->MarkPageRead();

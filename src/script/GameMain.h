@@ -75,6 +75,14 @@ class CGameMain : public CTask {
   void SetSceneType(int type);
   void SetSkip(int on);
   void SetAuto(int on);
+  // The right button's release in the game screen, with the player's choice of what it does.
+  static constexpr int kRightClickHideWindows = 0;
+  static constexpr int kRightClickSkip = 1;
+  static constexpr int kRightClickSaveScreen = 2;
+  void RightClickAction(int action);
+  // A voice channel plays a sound that does not loop (auto mode waits for it). None until the sound
+  // channels are built.
+  bool VoicePlaying() const;
   // Gives the screen to another task: it becomes this task's child, and its end starts this task again.
   void HandOver(CTask& screen);
 

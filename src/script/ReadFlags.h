@@ -1,4 +1,5 @@
-// The read-flag table as the interpreter sees it: where the story is, and which pages were read.
+// The read-flag table as the interpreter sees it: where the story is, and which pages were read and
+// which choices taken.
 #pragma once
 
 #include <cstdint>
@@ -12,4 +13,12 @@ class IReadFlags {
   virtual void MarkPageRead() = 0;
   virtual void NextPage() = 0;
   virtual void Save() = 0;
+  // The choice counter: SltAdd asks whether its choice was taken before, then moves on.
+  virtual int IsChoiceChosen() { return 0; }
+  virtual void NextChoice() {}
+  // A text choice was taken.
+  virtual void MarkChoiceChosen(int32_t /*id*/) {}
+  // Read pages are drawn in the read-text style (the player's option); IsPageRead is 1 for every page
+  // when they are not.
+  virtual bool TellsReadTextApart() const { return true; }
 };
