@@ -8,7 +8,6 @@
 #include "platform/Sjis.h"
 #include "resource/FileSystem.h"
 #include "script/GameMain.h"
-#include "script/SceneFamily.h"
 #include "script/image/ImageCommands.h"
 
 namespace {
@@ -98,14 +97,6 @@ void CImageFamily::SetTimedWait(uint32_t ms) {
 
 bool CImageFamily::IsSkipping() {
   return m_game.IsSkippingEffects();
-}
-
-bool CImageFamily::AreWindowsHidden() {
-  return m_game.State().windowHidden != 0;
-}
-
-const char* CImageFamily::FaceFile() {
-  return m_game.Get<CSceneFamily>().State().faceFile;
 }
 
 void CImageFamily::PictureProblem(PictureLoad problem, std::string_view fileName) {
