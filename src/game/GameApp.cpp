@@ -9,6 +9,7 @@
 #include "platform/Sjis.h"
 #include "resource/Keys.h"
 #include "script/image/ImageFamily.h"
+#include "script/message/WindowFamily.h"
 
 CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const GamePaths& paths)
     : CNVXApp(backend, clock), m_paths(paths) {
@@ -19,6 +20,9 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   CFileSystem::SetCurrent(&m_files);
   m_gameMain.SetVariables(&m_variables);
   m_gameMain.Get<CImageFamily>().SetBackBuffer(&m_draw.BackBuffer());
+  CWindowFamily& windows = m_gameMain.Get<CWindowFamily>();
+  windows.SetTarget(&m_draw.BackBuffer());
+  windows.onPageShown = [this](const std::string& line) { m_textLog.Write(line); };
   m_gameMain.SetShell(&m_shell);
   m_gameMain.SetRandom(&EngineRandom());
   m_inputActions.SetDispatcher(&m_actionDispatcher);
@@ -116,6 +120,10 @@ bool CGameApp::StartupSequence() {
   m_files.SetKeys(ArchiveKeySetting(), SystemKeySetting());
   if (!m_files.OpenArchives()) return false;
   m_draw.Manager().SetReloadArchive(m_files.Slot(1));
+  // The text renderer's face; without one the game goes on and its text shows no glyphs.
+  (void)m_gameMain.Get<CWindowFamily>().LoadFont(AppSettings().GetString("font"));
+  if (std::string textLog = AppSettings().GetString("text_log"); !textLog.empty() && !m_textLog.Open(textLog))
+    m_errorLog.ReportDetail("the text log cannot be written", textLog);
   if (!m_inputActions.LoadKeyTableFile("system2.lib"))
     platform::ShowMessageBox("ERROR", sjis(u8"system2.lib がありません。"));
   m_imageAliases.Load(m_files, CImageAliasTable::DefaultFileName());

@@ -21,6 +21,7 @@
 #include "script/GameMain.h"
 #include "script/VariableStore.h"
 #include "script/image/EventCgList.h"
+#include "script/message/TextLog.h"
 
 // Where the game reads and writes, decided by the command line before the application starts.
 struct GamePaths {
@@ -102,5 +103,6 @@ class CGameApp : public CNVXApp {
   CAnimePreloadList m_animePreload;
   CEventCgList m_eventCgs;
   CShell m_shell{*this};
+  CTextLog m_textLog;
   CGameMain m_gameMain;
 };
