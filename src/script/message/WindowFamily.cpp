@@ -171,9 +171,11 @@ void CWindowFamily::LogPage(int window) {
   int& logged = m_logged[Index(window)];
   int n = std::clamp(record.cellCount, 0, MessageWindowRecord::kMaxCells);
   if (n <= logged) return;
-  std::string line = TextLogLine(record, logged);
+  int from = logged;
   logged = n;
-  if (onPageShown && !line.empty()) onPageShown(line);
+  if (!onPageShown) return;
+  std::string line = TextLogLine(record, from);
+  if (!line.empty()) onPageShown(line);
 }
 
 // ---- Commands
