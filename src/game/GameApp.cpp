@@ -22,7 +22,6 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_gameMain.Get<CImageFamily>().SetBackBuffer(&m_draw.BackBuffer());
   CWindowFamily& windows = m_gameMain.Get<CWindowFamily>();
   windows.SetTarget(&m_draw.BackBuffer());
-  windows.onPageShown = [this](const std::string& line) { m_textLog.Write(line); };
   m_gameMain.SetShell(&m_shell);
   m_gameMain.SetRandom(&EngineRandom());
   m_inputActions.SetDispatcher(&m_actionDispatcher);
@@ -122,8 +121,12 @@ bool CGameApp::StartupSequence() {
   m_draw.Manager().SetReloadArchive(m_files.Slot(1));
   // The text renderer's face; without one the game goes on and its text shows no glyphs.
   (void)m_gameMain.Get<CWindowFamily>().LoadFont(AppSettings().GetString("font"));
-  if (std::string textLog = AppSettings().GetString("text_log"); !textLog.empty() && !m_textLog.Open(textLog))
-    m_errorLog.ReportDetail("the text log cannot be written", textLog);
+  if (std::string textLog = AppSettings().GetString("text_log"); !textLog.empty()) {
+    if (m_textLog.Open(textLog))
+      m_gameMain.Get<CWindowFamily>().onPageShown = [this](const std::string& line) { m_textLog.Write(line); };
+    else
+      m_errorLog.ReportDetail("the text log cannot be written", textLog);
+  }
   if (!m_inputActions.LoadKeyTableFile("system2.lib"))
     platform::ShowMessageBox("ERROR", sjis(u8"system2.lib がありません。"));
   m_imageAliases.Load(m_files, CImageAliasTable::DefaultFileName());
