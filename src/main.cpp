@@ -52,6 +52,8 @@ const OptionInfo kOptions[] = {
     {"lib-key", "lib_key", true, "K       key of the screen definition files"},
     {"start", "start", true, "SCRIPT[:LABEL]  the first script to run (and the label to start at)"},
     {"trace", "trace", true, "FILE    write every executed tag and jump to FILE"},
+    {"text-log", "text_log", true, "FILE write each page's text to FILE as it is shown, UTF-8 (- for standard output)"},
+    {"font", "font", true, "FONT     the face of the text: a font file or a fontconfig family (default IPAGothic)"},
     {"dump-vars", "dump_vars", true, "FILE    write every variable to FILE at exit"},
     {"input", "input", true, "FILE    with --headless: input script (clicks, keys at given frames)"},
     {"dump", "dump", true, "DIR     with --headless: folder for dumped frames"},

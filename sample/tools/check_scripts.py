@@ -147,6 +147,15 @@ def read_csv_column(path, skip, column):
     return out
 
 
+def check_window_tag(at, low, a, pictures, icons):
+    """The message-window tags that name a picture (WinImage, Face) or an icon of iconlist.csv (WinEmo)."""
+    if low in ("winimage", "face") and a and a[0].upper() != "OFF" and a[0].lower() not in pictures:
+        return ["%s: %s is not in the packed data" % (at, a[0])]
+    if low == "winemo" and (not a or a[0] not in icons):
+        return ["%s: icon %s is not in iconlist.csv" % (at, a[0] if a else "(none)")]
+    return []
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--src", required=True, help="sample/src")
@@ -169,6 +178,11 @@ def main():
         for f in read_csv_column(os.path.join(dat, table), skip, column):
             if f.lower() not in pictures and not (optional and not f):
                 errors.append("%s: no picture %s" % (os.path.join(dat, table), f or "(empty)"))
+
+    icons = set(read_csv_column(os.path.join(dat, "iconlist.csv"), 1, 1))
+    for f in read_csv_column(os.path.join(dat, "iconlist.csv"), 1, 2):
+        if f.lower() not in pictures:
+            errors.append("%s: no picture %s" % (os.path.join(dat, "iconlist.csv"), f or "(empty)"))
 
     key_table = os.path.join(args.src, "sys", "system2.csv")
     if os.path.exists(key_table):
@@ -210,6 +224,7 @@ def main():
                     errors.append("%s: %s is not in the packed data (or names a missing frame)" % (at, a[1]))
             if low == "image" and len(a) > 1 and a[1] not in aliases:
                 errors.append("%s: alias %s is not in 省略.csv" % (at, a[1]))
+            errors += check_window_tag(at, low, a, pictures, icons)
     for e in errors:
         print(e)
     if errors:

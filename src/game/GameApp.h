@@ -26,6 +26,7 @@
 #include "script/GameMain.h"
 #include "script/VariableStore.h"
 #include "script/image/EventCgList.h"
+#include "script/message/TextLog.h"
 
 class CParticleEffects;
 
@@ -132,5 +133,6 @@ class CGameApp : public CNVXApp {
   uint32_t m_panicKey = 0;  // virtual-key code; 0 none
   // The ten transition tasks, made once and lent to the story's Update.
   CTransitions m_transitions;
+  CTextLog m_textLog;
   CGameMain m_gameMain;
 };
