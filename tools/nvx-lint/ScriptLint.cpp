@@ -104,26 +104,26 @@ bool KnownOperator(const std::string& op) {
   return (!op.empty() && op[0] == '=') || op == "!=" || op == "<=" || op == ">=" || op == "<" || op == ">";
 }
 
+// The optimal string alignment distance: insertions, deletions, changes and swaps of neighbours.
 size_t EditDistance(std::string_view a, std::string_view b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i)
     for (size_t j = 1; j <= b.size(); ++j) {
-      size_t up = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = up;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
     }
-  }
-  return row[b.size()];
+  return d[a.size()][b.size()];
 }
 
-// The command name closest to a misspelt one, when it is close.
+// The command name closest to a misspelt one, when it is close: one slip in four letters.
 std::string_view SuggestCommand(std::string_view name) {
+  if (name.size() > 64) return {};
   std::string folded = Fold(name);
   std::string_view best;
-  size_t bestDistance = std::max<size_t>(2, folded.size() / 4) + 1;
+  size_t bestDistance = std::max<size_t>(1, folded.size() / 4) + 1;
   for (int i = 0; i < CommandCount(); ++i) {
     std::string_view candidate = CommandInfoOf(static_cast<Command>(i)).name;
     size_t d = EditDistance(folded, Fold(candidate));
@@ -159,6 +159,8 @@ std::string DescribeCounts(const std::vector<CommandForm>& forms) {
       out += "at least " + std::to_string(lo);
     else if (lo == hi)
       out += std::to_string(lo);
+    else if (hi == lo + 1)
+      out += std::to_string(lo) + " or " + std::to_string(hi);
     else if (lo == 0 && merged.size() == 1)
       out += "at most " + std::to_string(hi);
     else
@@ -277,7 +279,7 @@ struct CScriptLint::Impl {
   bool StringVariable(std::string_view name) const { return variables.FindString(name) != nullptr; }
   bool PreloadKey(std::string_view key) const;
   std::string PictureProblem(std::string_view name, Presence presence, const char* what = "picture");
-  void CheckAnimationTable(std::string_view name);
+  void CheckAnimationTable(std::string_view name, const Script& s);
   void CheckEyeFile(std::string_view name, const Script& s, int line);
   void CheckDataTables();
   void CheckKeyTable();
@@ -372,8 +374,8 @@ void CScriptLint::Impl::LoadTables() {
   }
 }
 
-void CScriptLint::Impl::CheckAnimationTable(std::string_view name) {
-  if (!checkedFiles.insert(Fold(name)).second) return;
+void CScriptLint::Impl::CheckAnimationTable(std::string_view name, const Script& s) {
+  if (!s.report || !checkedFiles.insert(Fold(name)).second) return;
   std::string text;
   if (!ReadData(name, kKindData, text)) return;
   const std::string table = U(name);
@@ -405,7 +407,7 @@ void CScriptLint::Impl::CheckAnimationTable(std::string_view name) {
 }
 
 void CScriptLint::Impl::CheckEyeFile(std::string_view name, const Script& s, int line) {
-  if (!checkedFiles.insert(Fold(name)).second) return;
+  if (!s.report || !checkedFiles.insert(Fold(name)).second) return;
   std::string bytes;
   if (!ReadData(name, kKindData, bytes)) return;
   constexpr size_t kEyeSize = 1392, kPictureAt = 1129, kPictureBytes = 260;
@@ -611,7 +613,13 @@ void CScriptLint::Impl::Tokenize(Script& s) {
     t.from = position;
     t.start = token.start;
     t.next = token.next;
-    t.line = s.LineOf(token.start);
+    // A text chunk is placed at its first visible byte: the line end after the last tag does not count.
+    int32_t shown = token.start;
+    if (!token.isTag)
+      while (shown < token.next &&
+             (bytes[shown] == '\r' || bytes[shown] == '\n' || bytes[shown] == ' ' || bytes[shown] == '\t'))
+        ++shown;
+    t.line = s.LineOf(shown < token.next ? shown : token.start);
     t.isTag = token.isTag;
     t.runs = token.next < size;
     t.ends = token.isTag && token.unterminated;
@@ -728,7 +736,7 @@ bool CScriptLint::Impl::CheckArgument(Script& s, Token& t, const ArgumentShape& 
   if (shape.Allows(ArgumentKind::kPictureOrTable) && HasExtension(a, "csv")) {
     Presence presence = DataFile(a);
     if (presence == Presence::kFound) {
-      CheckAnimationTable(a);
+      CheckAnimationTable(a, s);
       return true;
     }
     Error(s, t.line,
@@ -1059,13 +1067,17 @@ void CScriptLint::Impl::CheckFlow() {
   const int nodes = base.back();
   enum Mode { kReach, kCall };
   // Successors of a token in either mode; -1 marks a Return in call mode.
-  auto successors = [&](int n, int i, Mode mode, std::vector<int>& out) {
+  struct Edge {
+    int to;     // a node, or -1: a Return (call mode)
+    bool fall;  // into the next token, rather than a jump to a label
+  };
+  auto successors = [&](int n, int i, Mode mode, std::vector<Edge>& out) {
     out.clear();
     const Script& s = *scripts[n];
     if (i >= static_cast<int>(s.tokens.size())) return;
     const Token& t = s.tokens[i];
     if (!t.runs || t.ends) return;
-    const int fall = base[n] + i + 1;
+    const Edge fall{base[n] + i + 1, true};
     const int target = t.targetScript >= 0 ? base[t.targetScript] + t.targetToken : -1;
     if (!t.info) {
       out.push_back(fall);
@@ -1073,21 +1085,21 @@ void CScriptLint::Impl::CheckFlow() {
     }
     switch (t.info->command) {
       case Command::kJump:
-        out.push_back(target >= 0 ? target : fall);
+        out.push_back(target >= 0 ? Edge{target, false} : fall);
         return;
       case Command::kJumpR:
         out.push_back(fall);
-        if (mode == kReach && target >= 0) out.push_back(target);
+        if (mode == kReach && target >= 0) out.push_back({target, false});
         return;
       case Command::kReturn:
-        if (mode == kCall) out.push_back(-1);
+        if (mode == kCall) out.push_back({-1, false});
         return;
       case Command::kTitleReturn:
       case Command::kDemoEnd:
         return;
       default:
         out.push_back(fall);
-        if (target >= 0) out.push_back(target);
+        if (target >= 0) out.push_back({target, false});
         return;
     }
   };
@@ -1107,19 +1119,18 @@ void CScriptLint::Impl::CheckFlow() {
     for (const Token& t : scripts[n]->tokens)
       if (t.targetScript >= 0) enter(base[t.targetScript] + t.targetToken, t.targetPosition);
   if (startScript >= 0) enter(base[startScript] + startToken, startPosition);
-  std::vector<int> next;
+  std::vector<Edge> next;
   while (!queue.empty()) {
     int node = queue.front();
     queue.pop_front();
     int n = static_cast<int>(std::upper_bound(base.begin(), base.end(), node) - base.begin()) - 1;
     successors(n, node - base[n], kReach, next);
-    for (int to : next) {
-      // A fall-through enters at the start of the next token; a jump at its label, already entered.
-      if (to == node + 1) {
-        int toScript = n, toToken = node + 1 - base[n];
-        const auto& tokens = scripts[toScript]->tokens;
-        enter(to, toToken < static_cast<int>(tokens.size()) ? tokens[toToken].from : INT32_MIN + 1);
-      }
+    for (const Edge& edge : next) {
+      // A fall-through enters at the start of the next token; a jump at its label, entered already.
+      if (!edge.fall) continue;
+      int toToken = edge.to - base[n];
+      const auto& tokens = scripts[n]->tokens;
+      enter(edge.to, toToken < static_cast<int>(tokens.size()) ? tokens[toToken].from : INT32_MIN + 1);
     }
   }
   for (size_t n = 0; n < scripts.size(); ++n) {
@@ -1140,12 +1151,12 @@ void CScriptLint::Impl::CheckFlow() {
     for (int i = 0; i < static_cast<int>(scripts[n]->tokens.size()); ++i) {
       const int node = base[n] + i;
       successors(static_cast<int>(n), i, kCall, next);
-      for (int to : next) {
-        if (to < 0) {
+      for (const Edge& edge : next) {
+        if (edge.to < 0) {
           if (!canReturn[node]) queue.push_back(node);
           canReturn[node] = 1;
         } else {
-          predecessors[to].push_back(node);
+          predecessors[edge.to].push_back(node);
         }
       }
     }

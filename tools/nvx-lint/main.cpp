@@ -141,9 +141,20 @@ int main(int argc, char** argv) {
   const bool opened = files.OpenArchives();
   std::vector<LintProblem> problems;
   for (const std::string& line : startupLines)
-    problems.push_back({"nvx", 0, LintSeverity::kError, platform::SjisToUtf8(line)});
-  if (!opened || (!files.Slot(0)->IsOpen() && files.Override()->EntryCount() == 0)) {
-    for (const LintProblem& p : problems) std::fprintf(stderr, "%s\n", FormatProblem(p).c_str());
+    problems.push_back({"start-up", 0, LintSeverity::kError, platform::SjisToUtf8(line)});
+  bool scriptsReadable = files.Override()->EntryCount() > 0;
+  for (int slot = 0; slot < CFileSystem::kSlotCount; ++slot) {
+    const CArchive& archive = *files.Slot(slot);
+    size_t damaged = 0;
+    for (const ArchiveRecord& record : archive.Entries()) damaged += record.damage ? 1 : 0;
+    if (slot == 0 && archive.IsOpen() && damaged < archive.Entries().size()) scriptsReadable = true;
+    if (damaged > 0 && damaged == archive.Entries().size())
+      problems.push_back({archive.Path().filename().string(), 0, LintSeverity::kError,
+                          std::string("every entry is damaged: is the key right? (") +
+                              (slot == 4 ? "system_key, --system-key" : "archive_key, --archive-key") + ")"});
+  }
+  if (!opened || !scriptsReadable) {
+    for (const LintProblem& p : problems) std::printf("%s\n", (json ? FormatProblemJson(p) : FormatProblem(p)).c_str());
     std::fprintf(stderr, "nvx-lint: the game's scripts cannot be read from %s\n",
                  platform::EscapeForTerminal(dataDir.string()).c_str());
     return kUsage;
