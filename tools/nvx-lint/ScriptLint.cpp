@@ -865,48 +865,73 @@ void CScriptLint::Impl::CheckTag(Script& s, Token& t) {
   const std::vector<CommandForm>& forms = CommandForms(t.info->command);
   if (forms.empty()) return;
   const std::string name(t.info->name);
-  std::vector<const CommandForm*> fitting;
-  for (const CommandForm& form : forms)
-    if (t.count >= form.MinCount() && t.count <= form.MaxCount()) fitting.push_back(&form);
-  if (fitting.empty()) {
-    std::string counts = DescribeCounts(forms);
+  // The form is picked as the engine picks it: by its words (Update's kind, SoundRun's Play) and script
+  // names (If), then by the count. A form whose words the arguments name decides even when the count is
+  // wrong, so the message says what that form wants.
+  struct Fit {
+    const CommandForm* form;
+    bool fits;
+    int selectors = 0;  // selector arguments present, all matching
+    int failed = -1;    // the first selector argument that does not match
+  };
+  std::vector<Fit> fits;
+  for (const CommandForm& form : forms) {
+    Fit f{&form, t.count >= form.MinCount() && t.count <= form.MaxCount()};
+    for (int i = 0; i < t.count && i < static_cast<int>(form.arguments.size()); ++i) {
+      const ArgumentShape& shape = form.arguments[i];
+      if (!shape.IsWordsOnly() && !shape.Allows(ArgumentKind::kScriptByName)) continue;
+      bool ok = shape.IsWordsOnly() ? shape.HasWord(t.args[i]) : HasExtension(t.args[i], "txt") != 0;
+      if (!ok) {
+        f.failed = i;
+        break;
+      }
+      ++f.selectors;
+    }
+    fits.push_back(f);
+  }
+  auto countError = [&](const std::string& what, const std::vector<CommandForm>& of) {
+    std::string counts = DescribeCounts(of);
     Error(s, t.line,
-          name +
+          what +
               (counts == "0" ? " takes no arguments"
                              : " takes " + counts + (counts == "1" ? " argument" : " arguments")) +
               ", not " + std::to_string(t.count));
-    return;
-  }
-  // The form whose words (and script names) the arguments match; else the first that fits.
-  auto selects = [&](const CommandForm& form, int& failed) {
-    for (int i = 0; i < t.count && i < static_cast<int>(form.arguments.size()); ++i) {
-      const ArgumentShape& shape = form.arguments[i];
-      bool ok = true;
-      if (shape.IsWordsOnly()) ok = shape.HasWord(t.args[i]);
-      if (shape.Allows(ArgumentKind::kScriptByName)) ok = HasExtension(t.args[i], "txt") != 0;
-      if (!ok) {
-        failed = i;
-        return false;
-      }
-    }
-    return true;
   };
-  int failed = -1;
-  for (const CommandForm* form : fitting) {
-    int f = -1;
-    if (selects(*form, f)) {
-      t.form = form;
-      break;
+  const Fit* chosen = nullptr;
+  for (const Fit& f : fits)
+    if (!chosen && f.failed < 0 && f.selectors > 0 && f.fits) chosen = &f;
+  if (!chosen) {
+    for (const Fit& f : fits) {
+      if (f.failed >= 0 || f.selectors == 0 || f.fits) continue;
+      std::string what = name;
+      for (int i = 0; i < t.count && i < static_cast<int>(f.form->arguments.size()); ++i)
+        if (f.form->arguments[i].IsWordsOnly() || f.form->arguments[i].Allows(ArgumentKind::kScriptByName))
+          what += " " + U(t.args[i]);
+      countError(what, {*f.form});
+      return;
     }
-    if (failed < 0) failed = f;
   }
-  if (!t.form) {
-    // Say what the argument could have been in any of the fitting forms.
+  for (const Fit& f : fits)
+    if (!chosen && f.failed < 0 && f.fits) chosen = &f;
+  if (!chosen) {
+    const Fit* first = nullptr;
+    for (const Fit& f : fits)
+      if (!first && f.fits) first = &f;
+    if (!first) {
+      countError(name, forms);
+      return;
+    }
+    // Say what the argument could have been in any form.
+    const int failed = first->failed;
     ArgumentShape wanted;
-    bool script = false;
-    for (const CommandForm* form : fitting) {
-      if (failed >= static_cast<int>(form->arguments.size())) continue;
-      const ArgumentShape& shape = form->arguments[failed];
+    bool script = false, otherCounts = false;
+    for (const Fit& f : fits) {
+      // A form of another count that takes something else there: the count may be what is wrong.
+      const bool here = failed < static_cast<int>(f.form->arguments.size());
+      const ArgumentShape* at = here ? &f.form->arguments[failed] : nullptr;
+      if (!f.fits && at && !at->IsWordsOnly() && !at->Allows(ArgumentKind::kScriptByName)) otherCounts = true;
+      if (!here) continue;
+      const ArgumentShape& shape = *at;
       if (shape.IsWordsOnly())
         for (const std::string& w : shape.words)
           if (!wanted.HasWord(w)) wanted.words.push_back(w);
@@ -914,9 +939,12 @@ void CScriptLint::Impl::CheckTag(Script& s, Token& t) {
     }
     std::string want = Wanted(wanted);
     if (script) want = want.empty() ? "a script (a name ending in .txt)" : want + " or a script (.txt)";
-    Error(s, t.line, name + ": argument " + std::to_string(failed + 1) + " is " + Q(t.args[failed]) + ", not " + want);
+    std::string counts = otherCounts ? " (" + name + " takes " + DescribeCounts(forms) + " arguments)" : "";
+    Error(s, t.line,
+          name + ": argument " + std::to_string(failed + 1) + " is " + Q(t.args[failed]) + ", not " + want + counts);
     return;
   }
+  t.form = chosen->form;
   const CommandForm& form = *t.form;
   for (int i = 0; i < static_cast<int>(form.arguments.size()) && i < t.count; ++i) {
     const ArgumentShape& shape = form.arguments[i];
@@ -930,9 +958,6 @@ void CScriptLint::Impl::CheckTag(Script& s, Token& t) {
     }
     CheckArgument(s, t, shape, i);
   }
-  if (form.HasRest() && form.arguments.back().Allows(ArgumentKind::kConditions) &&
-      t.count < static_cast<int>(form.arguments.size()))
-    Error(s, t.line, "If has no condition: it never jumps");
 
   // Texts the engine cuts.
   if (t.info->command == Command::kSceneSet && t.count > 0 && t.args[0].size() > kMaxSceneTitle)
