@@ -146,7 +146,7 @@ std::string DescribeCounts(const std::vector<CommandForm>& forms) {
   std::sort(ranges.begin(), ranges.end());
   std::vector<std::pair<int, int>> merged;
   for (auto r : ranges) {
-    if (!merged.empty() && r.first <= merged.back().second + 1)
+    if (!merged.empty() && int64_t(r.first) <= int64_t(merged.back().second) + 1)
       merged.back().second = std::max(merged.back().second, r.second);
     else
       merged.push_back(r);
