@@ -52,6 +52,7 @@ std::vector<std::string> MainScript() {
       "<TW 100>",                        // 30
       "[END]",                           // 31
       "<WinClear>",                      // 32
+      "<ImageLoad 5, PIC.PNG, 0, 0>",    // 33: entry names are matched without regard to ASCII case
   };
 }
 
