@@ -1047,8 +1047,9 @@ void CScriptLint::Impl::CheckLabels(Script& s) {
         if (p[j] == ']' && !paren) break;
       }
       if (j >= n) {
-        Error(s, s.LineOf(static_cast<int32_t>(i)),
-              "'[' without its closing ']': no label, and no text up to the next tag");
+        Error(
+            s, s.LineOf(static_cast<int32_t>(i)),
+            "'[' without its closing ']': no label after it is defined, and the text up to the next tag is not shown");
         break;
       }
       i = j + 1;
