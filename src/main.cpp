@@ -27,6 +27,7 @@
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlBackend.h"
 #include "resource/Keys.h"
+#include "script/sound/SoundFamily.h"
 
 namespace fs = std::filesystem;
 
@@ -53,6 +54,7 @@ const OptionInfo kOptions[] = {
     {"start", "start", true, "SCRIPT[:LABEL]  the first script to run (and the label to start at)"},
     {"trace", "trace", true, "FILE    write every executed tag and jump to FILE"},
     {"dump-vars", "dump_vars", true, "FILE    write every variable to FILE at exit"},
+    {"dump-channels", "dump_channels", true, "FILE write the state of the script's sound channels to FILE at exit"},
     {"input", "input", true, "FILE    with --headless: input script (clicks, keys at given frames)"},
     {"dump", "dump", true, "DIR     with --headless: folder for dumped frames"},
     {"dump-at", "dump_at", true, "LIST    with --headless: frame numbers to dump (F1,F2,...)"},
@@ -394,6 +396,13 @@ int main(int argc, char** argv) {
       if (!platform::WriteFileAtomic(*path, app.Variables().DumpText(), &error)) {
         std::fprintf(stderr, "nvx: cannot write the variable dump %s: %s\n", Shown(*path).c_str(),
                      Shown(error).c_str());
+        dumpFailures = true;
+      }
+    }
+    if (auto path = settings.Get("dump_channels"); path && status == CGameApp::kExitRan) {
+      std::string error;
+      if (!platform::WriteFileAtomic(*path, app.GameMain().Get<CSoundFamily>().LastDump(), &error)) {
+        std::fprintf(stderr, "nvx: cannot write the channel dump %s: %s\n", Shown(*path).c_str(), Shown(error).c_str());
         dumpFailures = true;
       }
     }

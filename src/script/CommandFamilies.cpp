@@ -10,6 +10,7 @@
 #include "script/image/ImageFamily.h"
 #include "script/message/WindowFamily.h"
 #include "script/movie/MovieFamily.h"
+#include "script/sound/SoundFamily.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ CommandFamilyTable MakeCommandFamilies(CGameMain& game) {
   Register<CImageFamily>(table, game);
   Register<CWindowFamily>(table, game);
   Register<CChoiceFamily>(table);
-  RegisterPending(table, CommandFamily::kSound);
+  Register<CSoundFamily>(table, game);
   RegisterPending(table, CommandFamily::kTransition);
   RegisterPending(table, CommandFamily::kZoom);
   Register<CMovieFamily>(table);

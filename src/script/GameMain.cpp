@@ -19,6 +19,7 @@
 #include "script/SceneFamily.h"
 #include "script/VariableStore.h"
 #include "script/choice/ChoiceFamily.h"
+#include "script/sound/SoundFamily.h"
 
 namespace {
 
@@ -80,6 +81,10 @@ bool CGameMain::IsOn(std::string_view word) {
 
 bool CGameMain::IsSkippingEffects() const {
   return m_state.skipOn || m_shell->SkipEffects();
+}
+
+bool CGameMain::IsVoicePlaying() {
+  return Get<CSoundFamily>().IsVoicePlaying();
 }
 
 bool CGameMain::NoChoiceOpen() const {
@@ -248,6 +253,7 @@ void CGameMain::ToggleWindowHidden() {
 
 void CGameMain::Advance() {
   m_state.clickWait = 0;
+  if (m_shell->StopVoiceOnClick()) Get<CSoundFamily>().StopVoices();
 }
 
 void CGameMain::SetTimedWait(uint32_t ms) {
@@ -298,6 +304,7 @@ void CGameMain::SetSkip(int on) {
   m_state.skipOn = 1;
   m_shell->SetSkipIndicator(1);
   m_shell->SetFramePacing(false);
+  Get<CSoundFamily>().SkipStarted();
 }
 
 void CGameMain::SetAuto(int on) {
@@ -359,6 +366,7 @@ bool CGameMain::StoryHeld() {
 
 int CGameMain::ScriptFrame(uint32_t now) {
   InterpreterState& s = m_state;
+  Get<CSoundFamily>().RestoreVoiceDucking();
   if (s.skipOn) {
     s.timedWait = {};
     if (s.clickWait) Advance();
@@ -367,7 +375,7 @@ int CGameMain::ScriptFrame(uint32_t now) {
     if (now - s.timedWait.start < s.timedWait.duration) return 2;
     s.timedWait = {};
   }
-  if (s.autoOn && m_windows->IsRevealed(s.currentWindow)) {
+  if (s.autoOn && m_windows->IsRevealed(s.currentWindow) && !IsVoicePlaying()) {
     int64_t delay = 30500 - 3000 * static_cast<int64_t>(m_shell->AutoWaitStep(s.voiceAtClickWait != 0));
     if (static_cast<int64_t>(now - s.autoStart) > delay) {
       Advance();

@@ -107,6 +107,8 @@ class CGameMain : public CTask {
   int WaitFrames(int32_t frames, std::string_view wait);
   // Effects jump to their end while skipping or when the player skips effects.
   bool IsSkippingEffects() const;
+  // A voice channel plays a voice (the sound family's answer).
+  bool IsVoicePlaying();
   static bool IsOn(std::string_view word);
   // A jump as Jump, JumpR, If and DemoEnd make it: file may be empty (the resident script). A missing
   // label changes nothing and is logged; with pushReturn the point after the tag is kept for Return.

@@ -11,8 +11,7 @@ int CWindowFamily::Execute(Command command, const ParsedTag& tag) {
   switch (command) {
     case Command::kKW:
       state.clickWait = 1;
-      // No voice plays until the sound channels are built.
-      state.voiceAtClickWait = 0;
+      state.voiceAtClickWait = m_game.IsVoicePlaying() ? 1 : 0;
       return StopCode::kFrame;
     case Command::kTW:
       m_game.SetTimedWait(static_cast<uint32_t>(std::max(0, m_game.IntArgument(tag.Arg(0)))));
