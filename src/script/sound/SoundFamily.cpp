@@ -323,7 +323,7 @@ bool CSoundFamily::RestoreState(StateReader& in) {
   const int kept = std::clamp(count, 0, kSoundChannelCount);
   for (int n = 0; n < kept; ++n) Fields(in, state.channels[n]);
   // Records past the 38 channels belong to no channel; reading stops at the end of the bytes.
-  for (int32_t n = kept; n < count && in.Ok() && in.Remaining() > 0; ++n) {
+  for (int32_t n = kept; n < count && in.Ok(); ++n) {
     ChannelRecord ignored;
     Fields(in, ignored);
   }
