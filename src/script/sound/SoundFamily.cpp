@@ -110,10 +110,14 @@ bool CSoundFamily::LoadChannel(int channel, std::string_view file) {
   process.Clear();
   // A file that cannot be read is in the game error log; the channel stays silent.
   static_cast<void>(process.Load(file, channel < kMusicChannelCount ? kSoundKindStream : kSoundKindStatic));
-  ApplyChannelOptions(channel);
+  // The record follows the cleared channel: nothing plays, centred, full volume, no mute and no loop
+  // position; only the loop setting stays, which the next play takes.
   ChannelRecord& record = m_state.channels[channel];
-  std::memset(record.fileName, 0, sizeof record.fileName);
+  const int32_t loop = record.loop;
+  record = ChannelRecord();
+  record.loop = loop;
   std::memcpy(record.fileName, file.data(), file.size());
+  ApplyChannelOptions(channel);
   if (channel >= kFirstVoiceChannel && m_voiceNote) m_voiceNote(channel, file);
   return true;
 }

@@ -181,6 +181,27 @@ TEST(SoundFamilyTest, VolumePanMuteLoopAndFadeKeepTheirRecord) {
   EXPECT_EQ(w.Channel(2).FadeVolume(), -10000);
 }
 
+TEST(SoundFamilyTest, LoadingAChannelStartsItsRecordAfreshButForTheLoop) {
+  SoundWorld w(
+      "<Se 0, long.wav>\r\n<SoundDir 2, Left>\r\n<SoundVolume 2, -500>\r\n<SoundMute 2, ON>\r\n"
+      "<SoundLoopPos 2, 300>\r\n<SoundLoop 2, ON>\r\n<SoundLoad 2, s.wav>\r\n\r\n");
+  w.Start();
+  const ChannelRecord& r = w.Record(2);
+  EXPECT_STREQ(r.fileName, "s.wav");
+  EXPECT_EQ(r.playing, 0);
+  EXPECT_EQ(r.pan, 0);
+  EXPECT_EQ(r.volume, 0);
+  EXPECT_EQ(r.muted, 0);
+  EXPECT_EQ(r.loopPosition, 0);
+  EXPECT_EQ(r.loop, 1);
+  CSoundProcess& channel = w.Channel(2);
+  EXPECT_EQ(channel.IsPlaying(), 0);
+  EXPECT_EQ(channel.Pan(), 0);
+  EXPECT_EQ(channel.ScriptVolume(), 0);
+  EXPECT_EQ(channel.Mute(), 0);
+  EXPECT_EQ(channel.LoopPositionFlag(), 0);
+}
+
 TEST(SoundFamilyTest, MusicLoopsAcrossItsEndUnlessSoundLoopSaysOff) {
   for (bool off : {false, true}) {
     SCOPED_TRACE(off);
