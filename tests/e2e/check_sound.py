@@ -72,9 +72,13 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     mix_path = os.path.join(args.out, "sound.wav")
     dump_path = os.path.join(args.out, "channels.txt")
+    # A private folder for the single-instance lock, so that runs in parallel do not meet.
+    runtime = os.path.join(args.out, "run")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
     run = subprocess.run([args.nvx, "--headless", "--strict", "--data", args.data, "--save-dir", args.out,
                           "--start", "sound.txt", "--frames", "660", "--audio-out", mix_path,
-                          "--dump-channels", dump_path])
+                          "--dump-channels", dump_path], env=env)
     if run.returncode != 0:
         print("FAIL: nvx exited with %d" % run.returncode)
         return 1

@@ -232,9 +232,11 @@ TEST(SoundProcessTest, PlayPauseAndStop) {
   EXPECT_EQ(rig.channel.Playing(), 1);
   rig.channel.TogglePause();
   EXPECT_EQ(rig.channel.IsPaused(), 1);
+  rig.channel.SetFadeVolume(-3000);
   rig.channel.Stop();
   EXPECT_EQ(rig.channel.IsPlaying(), 0);
   EXPECT_EQ(rig.channel.IsPaused(), 0);
+  EXPECT_EQ(rig.channel.FadeVolume(), 0);
   // Stopped is rewound: a replay starts from the beginning and the looping flag comes from SetLoop.
   rig.channel.SetLoop(1);
   ASSERT_TRUE(rig.channel.Replay());
