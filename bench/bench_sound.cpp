@@ -1,18 +1,29 @@
 // Sound: the mixer with 38 playing buffers for one second of output, decoding one minute of Ogg Vorbis and
 // of MP3, one 500 ms refill of a streaming Ogg and MP3 buffer, and the longest hold of the device lock by one
-// audio callback; each against real time (counters: x_realtime, hold and refill times in ms).
+// audio callback; each against real time (counters: x_realtime, hold and refill times in ms). One frame's
+// update of the 38 script channels, 8 of them fading or sliding, against the 33 ms of a frame.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "core/EngineClock.h"
+#include "core/Task.h"
 #include "platform/headless/HeadlessAudioDevice.h"
+#include "resource/ArchiveWriter.h"
+#include "resource/FileSystem.h"
+#include "resource/Keys.h"
 #include "sound/Acm.h"
+#include "sound/ChannelVolumes.h"
 #include "sound/OggVorbis.h"
 #include "sound/SoundFixtures.h"
 #include "sound/SoundManager.h"
+#include "sound/SoundProcess.h"
 
 namespace {
 
@@ -147,5 +158,99 @@ void BM_StreamRefill500ms(benchmark::State& state) {
   SetEngineClock(nullptr);
 }
 BENCHMARK(BM_StreamRefill500ms)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(240);
+
+// The 38 script channels, each playing a looping effect from a sound archive; 8 of them fade in, fade out
+// or slide over a time that never ends. The device has a clock of its own that stands still, so the
+// frame's cost is the channels' and not the mixer's.
+struct ChannelFrame {
+  platform::VirtualClock engineClock{1000};
+  platform::VirtualClock deviceClock{1000};
+  platform::HeadlessAudioDevice device{deviceClock};
+  CSoundManager manager;
+  CTaskManager tasks;
+  CHookList hooks;
+  CFileSystem files;
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("nvx-bench-channels-" + std::to_string(::getpid()));
+  std::unique_ptr<CSoundProcess[]> channels = std::make_unique<CSoundProcess[]>(kSoundChannelCount);
+  bool ok = true;
+
+  ChannelFrame() {
+    SetEngineClock(&engineClock);
+    CTask::SetContext(&tasks, &hooks);
+    ok = manager.Init(&device) == 0 && Pack();
+    files.SetBaseDirectory(dir);
+    files.SetKeys(std::string(keys::kDefaultArchiveKey), std::string(keys::kDefaultSystemKey));
+    ok = ok && files.OpenArchives();
+    CFileSystem::SetCurrent(&files);
+    for (int n = 0; n < kSoundChannelCount && ok; ++n) {
+      CSoundProcess& channel = channels[n];
+      channel.SetManager(&manager);
+      ok = channel.Load("tone.wav", kSoundKindStatic) && channel.Play(1);
+      channel.SetCategoryVolume(-2000);
+      if (n % 5 == 0 && n < 40) {
+        const int kind = n / 5 % 3;
+        if (kind == 0) ok = ok && channel.FadeIn(0xFFFFFFF0u, 1);
+        if (kind == 1) ok = ok && channel.FadeOut(0xFFFFFFF0u, 1);
+        if (kind == 2) ok = ok && channel.SlideVolume(0xFFFFFFF0u, -8000);
+      }
+    }
+  }
+  ~ChannelFrame() {
+    channels.reset();
+    tasks.RemoveAll();
+    CTask::SetContext(nullptr, nullptr);
+    CFileSystem::SetCurrent(nullptr);
+    SetEngineClock(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  bool Pack() {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const Bytes tone = PcmWave(Tone(22050, 1, 22050), 1, 22050);
+    for (const char* name : {"msg.arc", "dat.arc", "sys.arc", "se.arc"}) {
+      std::vector<ArchiveSource> entries;
+      if (std::string(name) == "se.arc") entries.push_back({"tone.wav", tone});
+      std::string bytes;
+      const bool system = std::string(name) == "sys.arc";
+      if (!BuildArchive(entries, 0, system ? keys::kDefaultSystemKey : keys::kDefaultArchiveKey, bytes)) return false;
+      std::ofstream(dir / name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    return true;
+  }
+  size_t Linked() const {
+    size_t linked = 0;
+    for (int n = 0; n < kSoundChannelCount; ++n) linked += tasks.Contains(&channels[n]) ? 1 : 0;
+    return linked;
+  }
+  // What the interpreter asks of the voice channels once a frame.
+  bool VoicePlaying() {
+    for (int n = kFirstVoiceChannel; n < kSoundChannelCount; ++n)
+      if (channels[n].IsPlaying() && !channels[n].IsLooping()) return true;
+    return false;
+  }
+};
+
+void BM_ChannelFrame38Channels8Fading(benchmark::State& state) {
+  ChannelFrame frame;
+  if (!frame.ok || frame.Linked() != 8) {
+    state.SkipWithError("the channels did not load or fade");
+    return;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    frame.engineClock.Advance(33);
+    frame.tasks.BeginFrame();
+    frame.tasks.RunPass(0);
+    frame.tasks.RunPass(1);
+    frame.tasks.EndFrame();
+    benchmark::DoNotOptimize(frame.VoicePlaying());
+  }
+  // Per cent of one frame of 33.3 ms.
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.counters["frame_percent"] = seconds / double(state.iterations()) * 30.0 * 100.0;
+}
+BENCHMARK(BM_ChannelFrame38Channels8Fading)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -58,6 +58,37 @@ add_custom_command(OUTPUT ${picture_outputs}
   DEPENDS ${SAMPLE_TOOLS}/make_pictures.py ${SAMPLE_TOOLS}/raster.py
   COMMENT "Drawing the sample pictures" VERBATIM)
 
+# Sounds: the generator makes each as WAVE; those the game plays as Ogg Vorbis are encoded by nvx-oggenc.
+execute_process(COMMAND ${Python3_EXECUTABLE} ${SAMPLE_TOOLS}/make_sounds.py --list
+  OUTPUT_VARIABLE sound_list RESULT_VARIABLE sound_rc)
+if(NOT sound_rc EQUAL 0)
+  message(FATAL_ERROR "sample/tools/make_sounds.py --list failed")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SAMPLE_TOOLS}/make_sounds.py)
+string(STRIP "${sound_list}" sound_list)
+string(REPLACE "\n" ";" sound_list "${sound_list}")
+set(sound_waves)
+foreach(entry ${sound_list})
+  get_filename_component(folder ${entry} DIRECTORY)
+  get_filename_component(stem ${entry} NAME_WE)
+  get_filename_component(ext ${entry} LAST_EXT)
+  set(source ${SAMPLE_GEN}/${entry})
+  if(ext STREQUAL ".ogg")
+    set(source ${SAMPLE_GEN}/sound-wav/${stem}.wav)
+    add_custom_command(OUTPUT ${SAMPLE_GEN}/${entry}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${SAMPLE_GEN}/${folder}
+      COMMAND $<TARGET_FILE:nvx-oggenc> ${source} ${SAMPLE_GEN}/${entry}
+      DEPENDS ${source} nvx-oggenc
+      COMMENT "Encoding the sample sound ${entry}" VERBATIM)
+  endif()
+  list(APPEND sound_waves ${source})
+  list(APPEND sample_${folder}_files ${SAMPLE_GEN}/${entry})
+endforeach()
+add_custom_command(OUTPUT ${sound_waves}
+  COMMAND ${Python3_EXECUTABLE} ${SAMPLE_TOOLS}/make_sounds.py ${SAMPLE_GEN}
+  DEPENDS ${SAMPLE_TOOLS}/make_sounds.py
+  COMMENT "Making the sample sounds" VERBATIM)
+
 add_custom_command(OUTPUT ${SAMPLE_DATA}/nvx.ini
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/nvx.ini ${SAMPLE_DATA}/nvx.ini
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/nvx.ini VERBATIM)
@@ -106,6 +137,9 @@ if(TARGET nvx-arc)
   sample_pack(ev1 ev1)
   sample_pack(effect effect)
   sample_pack(system system --compress)
+  sample_pack(bgm bgm)
+  sample_pack(se se)
+  sample_pack(vo vo)
   # The packed game is checked as the engine reads it: scripts, tables, the key table and every file
   # they name. A problem fails the build (warnings too).
   if(TARGET nvx-lint)

@@ -28,6 +28,7 @@
 #include "platform/sdl/SdlBackend.h"
 #include "resource/FileSystem.h"
 #include "resource/Keys.h"
+#include "script/sound/SoundFamily.h"
 
 namespace fs = std::filesystem;
 
@@ -58,6 +59,7 @@ const OptionInfo kOptions[] = {
     {"text-log", "text_log", true, "FILE write each page's text to FILE as it is shown, UTF-8 (- for standard output)"},
     {"font", "font", true, "FONT     the face of the text: a font file or a fontconfig family (default IPAGothic)"},
     {"dump-vars", "dump_vars", true, "FILE    write every variable to FILE at exit"},
+    {"dump-channels", "dump_channels", true, "FILE write the state of the script's sound channels to FILE at exit"},
     {"input", "input", true, "FILE    with --headless: input script (clicks, keys at given frames)"},
     {"dump", "dump", true, "DIR     with --headless: folder for dumped frames"},
     {"dump-at", "dump_at", true, "LIST    with --headless: frame numbers to dump (F1,F2,...)"},
@@ -423,6 +425,13 @@ int main(int argc, char** argv) {
       if (!platform::WriteFileAtomic(*path, app.Variables().DumpText(), &error)) {
         std::fprintf(stderr, "nvx: cannot write the variable dump %s: %s\n", Shown(*path).c_str(),
                      Shown(error).c_str());
+        dumpFailures = true;
+      }
+    }
+    if (auto path = settings.Get("dump_channels"); path && status == CGameApp::kExitRan) {
+      std::string error;
+      if (!platform::WriteFileAtomic(*path, app.GameMain().Get<CSoundFamily>().LastDump(), &error)) {
+        std::fprintf(stderr, "nvx: cannot write the channel dump %s: %s\n", Shown(*path).c_str(), Shown(error).c_str());
         dumpFailures = true;
       }
     }

@@ -13,6 +13,7 @@
 #include "script/effect/EffectFamily.h"
 #include "script/image/ImageFamily.h"
 #include "script/message/WindowFamily.h"
+#include "script/sound/SoundFamily.h"
 #include "script/transition/TransitionFamily.h"
 
 CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const GamePaths& paths)
@@ -27,6 +28,8 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   // Drawn over the composed scene and the message windows, each frame after them.
   m_effects = std::make_unique<CParticleEffects>(&m_draw.BackBuffer());
   m_gameMain.Get<CEffectFamily>().SetEffects(m_effects.get());
+  m_gameMain.Get<CSoundFamily>().SetSoundManager(&Sound());
+  m_panic.AddMuteHook([this](bool muted) { m_gameMain.Get<CSoundFamily>().SetPanicMute(muted); });
   // main checks the name before the game starts; "none" (or nothing) means no key.
   std::string panicKey = AppSettings().GetString("panic_key", "Pause");
   m_panicKey = platform::SjisEqualNoCase(panicKey, "none") ? 0 : platform::VirtualKeyOfName(panicKey);

@@ -2,7 +2,6 @@
 // line here, in the slot of its CommandFamily value.
 #include "script/CommandFamily.h"
 #include "script/FlowFamily.h"
-#include "script/PendingFamily.h"
 #include "script/SceneFamily.h"
 #include "script/VariableFamily.h"
 #include "script/choice/ChoiceFamily.h"
@@ -10,6 +9,7 @@
 #include "script/image/ImageFamily.h"
 #include "script/message/WindowFamily.h"
 #include "script/movie/MovieFamily.h"
+#include "script/sound/SoundFamily.h"
 #include "script/transition/TransitionFamily.h"
 #include "script/zoom/ZoomFamily.h"
 
@@ -19,10 +19,6 @@ namespace {
 template <class Family, class... Args>
 void Register(CommandFamilyTable& table, Args&... args) {
   table[static_cast<size_t>(Family::kFamily)] = std::make_unique<Family>(args...);
-}
-
-void RegisterPending(CommandFamilyTable& table, CommandFamily family) {
-  table[static_cast<size_t>(family)] = std::make_unique<CPendingFamily>();
 }
 
 }  // namespace
@@ -35,7 +31,7 @@ CommandFamilyTable MakeCommandFamilies(CGameMain& game) {
   Register<CImageFamily>(table, game);
   Register<CWindowFamily>(table, game);
   Register<CChoiceFamily>(table);
-  RegisterPending(table, CommandFamily::kSound);
+  Register<CSoundFamily>(table, game);
   Register<CTransitionFamily>(table, game);
   Register<CZoomFamily>(table, game);
   Register<CMovieFamily>(table);

@@ -21,6 +21,7 @@
 #include "script/choice/ChoiceFamily.h"
 #include "script/message/SpeakerLine.h"
 #include "script/message/WindowFamily.h"
+#include "script/sound/SoundFamily.h"
 
 namespace {
 
@@ -82,6 +83,10 @@ bool CGameMain::IsOn(std::string_view word) {
 
 bool CGameMain::IsSkippingEffects() const {
   return m_state.skipOn || m_shell->SkipEffects();
+}
+
+bool CGameMain::IsVoicePlaying() {
+  return Get<CSoundFamily>().IsVoicePlaying();
 }
 
 bool CGameMain::NoChoiceOpen() const {
@@ -251,6 +256,7 @@ void CGameMain::ToggleWindowHidden() {
 
 void CGameMain::Advance() {
   m_state.clickWait = 0;
+  if (m_shell->StopVoiceOnClick()) Get<CSoundFamily>().StopVoices();
 }
 
 void CGameMain::SetTimedWait(uint32_t ms) {
@@ -301,6 +307,7 @@ void CGameMain::SetSkip(int on) {
   m_state.skipOn = 1;
   m_shell->SetSkipIndicator(1);
   m_shell->SetFramePacing(false);
+  Get<CSoundFamily>().SkipStarted();
 }
 
 void CGameMain::RightClickAction(int action) {
@@ -320,10 +327,6 @@ void CGameMain::RightClickAction(int action) {
     default:
       break;
   }
-}
-
-bool CGameMain::VoicePlaying() const {
-  return false;
 }
 
 void CGameMain::SetAuto(int on) {
@@ -385,6 +388,7 @@ bool CGameMain::StoryHeld() {
 
 int CGameMain::ScriptFrame(uint32_t now) {
   InterpreterState& s = m_state;
+  Get<CSoundFamily>().RestoreVoiceDucking();
   if (s.skipOn) {
     s.timedWait = {};
     if (s.clickWait) Advance();
@@ -395,7 +399,7 @@ int CGameMain::ScriptFrame(uint32_t now) {
   }
   if (s.autoOn) {
     // The delay counts from the frame the page is fully shown and its voice has ended.
-    if (!m_windows->IsRevealed(s.currentWindow) || VoicePlaying()) {
+    if (!m_windows->IsRevealed(s.currentWindow) || IsVoicePlaying()) {
       s.autoStart = now;
     } else {
       int64_t delay = 30500 - 3000 * static_cast<int64_t>(m_shell->AutoWaitStep(s.voiceAtClickWait != 0));

@@ -79,9 +79,6 @@ class CGameMain : public CTask {
   static constexpr int kRightClickSkip = 1;
   static constexpr int kRightClickSaveScreen = 2;
   void RightClickAction(int action);
-  // A voice channel plays a sound that does not loop (auto mode waits for it). None until the sound
-  // channels are built.
-  bool VoicePlaying() const;
   // Gives the screen to another task: it becomes this task's child, and its end starts this task again.
   void HandOver(CTask& screen);
 
@@ -114,6 +111,8 @@ class CGameMain : public CTask {
   int WaitFrames(int32_t frames, std::string_view wait);
   // Effects jump to their end while skipping or when the player skips effects.
   bool IsSkippingEffects() const;
+  // A voice channel plays a voice (the sound family's answer).
+  bool IsVoicePlaying();
   static bool IsOn(std::string_view word);
   // A jump as Jump, JumpR, If and DemoEnd make it: file may be empty (the resident script). A missing
   // label changes nothing and is logged; with pushReturn the point after the tag is kept for Return.

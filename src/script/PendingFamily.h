@@ -1,4 +1,4 @@
-// A command family not built yet (sound, transitions, zoom windows): each command
+// A command family not built yet (transitions, zoom windows): each command
 // returns the stop code of the command table and changes nothing. The family's issue replaces it with an
 // object in the family's own folder.
 #pragma once

@@ -228,7 +228,7 @@ int CWindowFamily::Execute(Command command, const ParsedTag& tag) {
   switch (command) {
     case Command::kKW:
       state.clickWait = 1;
-      state.voiceAtClickWait = voicePlaying && voicePlaying() ? 1 : 0;
+      state.voiceAtClickWait = (voicePlaying ? voicePlaying() : m_game.IsVoicePlaying()) ? 1 : 0;
       record.vertical = s.vertical;
       break;
     case Command::kTW:

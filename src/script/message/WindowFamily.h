@@ -51,7 +51,7 @@ class CWindowFamily final : public ICommandFamily, public IMessageWindows {
   // be found is reported in the game error log with what was looked for; text then draws no glyphs.
   bool LoadFont(std::string_view setting) { return m_renderer.LoadFont(setting); }
 
-  // Whether a voice plays now (KW keeps it for the auto delay); until the sound channels exist, none does.
+  // Whether a voice plays now (KW keeps it for the auto delay); when empty, the sound family answers.
   std::function<bool()> voicePlaying;
   // WinClear on a page that holds cells: the page as it was, for the backlog.
   std::function<void(const MessageWindowRecord& page)> onBacklogPage;
