@@ -36,6 +36,8 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_gameMain.Get<CTransitionFamily>().SetRunner(&m_transitions, &m_draw.BackBuffer());
   CWindowFamily& windows = m_gameMain.Get<CWindowFamily>();
   windows.SetTarget(&m_draw.BackBuffer());
+  // Text speed, opacity, tint and the read-text style come from the player's settings record.
+  windows.SetSettings(&m_messageOptions);
   m_gameMain.SetShell(&m_shell);
   m_gameMain.SetRandom(&EngineRandom());
   m_gameMain.SetReadFlags(&m_readFlags);
@@ -204,6 +206,7 @@ void CGameApp::InitialiseGameState() {
   m_variables.LoadDefinitions("variable.csv");
   // A missing file leaves the defaults; a damaged one is logged and set aside (movie.ini is read either way).
   static_cast<void>(m_optionFile.ReadOptionFile());
+  m_gameMain.Get<CSoundFamily>().SetVolumes(SoundVolumesOf(m_settings));
   m_gameMain.ApplySettings(AppSettings());
   // The command line (--window-size, --fullscreen) wins over the saved display options.
   DisplayOptions display = m_settings.Display(m_variables.GetInt("g_anime_skip"));

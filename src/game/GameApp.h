@@ -16,6 +16,7 @@
 #include "game/Shell.h"
 #include "game/save/GameSettings.h"
 #include "game/save/OptionFile.h"
+#include "game/save/OptionViews.h"
 #include "game/save/ReadFlagTable.h"
 #include "game/screens/panic/PanicManager.h"
 #include "graphics/image/AnimePreloadList.h"
@@ -123,6 +124,7 @@ class CGameApp : public CNVXApp {
   CAnimePreloadList m_animePreload;
   CEventCgList m_eventCgs;
   GameSettings m_settings;
+  CMessageOptions m_messageOptions{m_settings};
   COptionFile m_optionFile{m_variables, m_settings, m_eventCgs, m_movieIni};
   ReadFlagTable m_readFlags;
   CShell m_shell{*this};
