@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Random.h"
 #include "app/InputActionTable.h"
+#include "core/Random.h"
 #include "game/DefinitionFile.h"
 #include "resource/Descramble.h"
 #include "resource/FileSystem.h"

@@ -396,14 +396,18 @@ void BilinearAcrossBytesSse2(uint8_t* out, uint8_t* first, const uint8_t* row, c
     uint16_t pair;
 #define NVX_PAIR(n)                       \
   std::memcpy(&pair, row + xs[k + n], 2); \
-  pairs = _mm_insert_epi16(pairs, int(pair), n);
-    NVX_PAIR(0)
-    NVX_PAIR(1)
-    NVX_PAIR(2)
-    NVX_PAIR(3) NVX_PAIR(4) NVX_PAIR(5) NVX_PAIR(6) NVX_PAIR(7)
+  pairs = _mm_insert_epi16(pairs, int(pair), n)
+    NVX_PAIR(0);
+    NVX_PAIR(1);
+    NVX_PAIR(2);
+    NVX_PAIR(3);
+    NVX_PAIR(4);
+    NVX_PAIR(5);
+    NVX_PAIR(6);
+    NVX_PAIR(7);
 #undef NVX_PAIR
-        // Weights (255 - fx, fx) beside each pair; adjacent products summed by madd.
-        const __m128i f = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(fx + k)), kZero);
+    // Weights (255 - fx, fx) beside each pair; adjacent products summed by madd.
+    const __m128i f = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(fx + k)), kZero);
     const __m128i nf = _mm_sub_epi16(c255, f);
     const __m128i lo = ProductLanes(_mm_unpacklo_epi8(pairs, kZero), _mm_unpacklo_epi16(nf, f));
     const __m128i hi = ProductLanes(_mm_unpackhi_epi8(pairs, kZero), _mm_unpackhi_epi16(nf, f));

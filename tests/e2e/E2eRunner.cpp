@@ -335,9 +335,9 @@ int main(int argc, char** argv) {
   int signal = 0;
   bool timedOut = false;
   if (o.readFirst > 0) {
-    std::vector<std::string> first = {o.nvx,         "--headless",  "--data", o.data, "--save-dir",
-                                      save.string(), "--frames",    std::to_string(o.readFirst),
-                                      "--seed",      o.seed};
+    std::vector<std::string> first = {o.nvx,        "--headless",  "--data",   o.data,
+                                      "--save-dir", save.string(), "--frames", std::to_string(o.readFirst),
+                                      "--seed",     o.seed};
     if (!o.config.empty()) first.insert(first.end(), {"--config", o.config});
     first.insert(first.end(), o.extra.begin(), o.extra.end());
     int status = RunProgram(first, out / "read-first.log", runtime, o.timeout, &signal, &timedOut);

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "TestSupport.h"
-#include "script/PageText.h"
 #include "core/Settings.h"
 #include "game/save/GameSettings.h"
 #include "game/save/ReadFlagTable.h"
@@ -14,6 +13,7 @@
 #include "resource/Archive.h"
 #include "resource/ArchiveWriter.h"
 #include "resource/Keys.h"
+#include "script/PageText.h"
 #include "script/ScriptTestUtil.h"
 
 namespace fs = std::filesystem;

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "script/PageText.h"
 #include "game/save/GameSettings.h"
 #include "game/save/ReadFlagTable.h"
 #include "script/GameShell.h"
 #include "script/MessageWindows.h"
+#include "script/PageText.h"
 #include "script/ScriptTestUtil.h"
 
 using namespace scripttest;

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "script/transition/ScreenTestUtil.h"
 #include "script/message/WindowFamily.h"
+#include "script/transition/ScreenTestUtil.h"
 #include "script/zoom/ZoomFamily.h"
 
 using namespace screentest;
