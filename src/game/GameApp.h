@@ -17,6 +17,7 @@
 #include "game/save/GameSettings.h"
 #include "game/save/OptionFile.h"
 #include "game/save/ReadFlagTable.h"
+#include "game/screens/history/History.h"
 #include "game/screens/panic/PanicManager.h"
 #include "graphics/image/AnimePreloadList.h"
 #include "graphics/transition/Transitions.h"
@@ -88,6 +89,9 @@ class CGameApp : public CNVXApp {
   CPanicManager& Panic() { return m_panic; }
   // The panic switch (the key `panic_key` and the input action): covers the game, or uncovers it.
   void TogglePanic();
+  // The backlog over the story (the input action, later the system button); nothing when empty.
+  void OpenBacklog() { (void)m_history.Open(m_gameMain); }
+  CHistory& History() { return m_history; }
 
  private:
   [[nodiscard]] bool StartupSequence();
@@ -135,4 +139,5 @@ class CGameApp : public CNVXApp {
   CTransitions m_transitions;
   CTextLog m_textLog;
   CGameMain m_gameMain;
+  CHistory m_history;
 };
