@@ -151,7 +151,9 @@ void CHistory::RenderText() {
     row.y = y;
     row.height = y + kRowPitch > kTextBottom ? std::min(kRowPitch, FirstLinesHeight(page)) : kRowPitch;
     row.hasVoices = m_ring->HasVoices(slot);
+    // The colours and, beside them, the alpha plane the text is blended by.
     m_text.BitBlt(0, y, kScreenWidth, row.height, &m_strip, 0, 0, 0);
+    (void)m_text.GetAlphaPlane().Blt(0, y, kScreenWidth, row.height, m_strip.GetAlphaPlane(), 0, 0, 0);
     if (slot == newest) break;
     slot = (slot + 1) % CBacklog::kSlots;
     y += kRowPitch;
