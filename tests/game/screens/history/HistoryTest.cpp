@@ -229,3 +229,31 @@ TEST_F(HistoryOnePageTest, WithOnePageTheThumbStaysAtTheTopAndAClickedRowReplays
   world.Frame();
   EXPECT_EQ(history.CurrentPhase(), CHistory::kClosing);
 }
+
+class HistoryLongPageTest : public HistoryTest {
+ protected:
+  HistoryLongPageTest() : HistoryTest(0) {}
+};
+
+// Eight lines are more than a row's 184 pixels hold: the page is cut at its own row.
+TEST_F(HistoryLongPageTest, APageOfManyLinesStaysInItsOwnRow) {
+  ASSERT_TRUE(Windows().LoadFont(""));
+  world.Start();
+  world.Frame();
+  MessageWindowRecord page;
+  std::string text;
+  for (int line = 0; line < 8; ++line) text += S(u8"あいうえお\r\n");
+  Windows().Renderer().AppendText(page, text);
+  Windows().AddBacklogPage(page);
+  ASSERT_TRUE(history.Open(world.game));
+  FramesUntil(CHistory::kOpen);
+  const CAlphaPlane& alpha = history.TextLayer().GetAlphaPlane();
+  auto inked = [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < alpha.Width(); ++x)
+        if (alpha.Row(y)[x]) return true;
+    return false;
+  };
+  EXPECT_TRUE(inked(2, 2 + 184)) << "the page is drawn";
+  EXPECT_FALSE(inked(2 + 184, 768)) << "and nothing of it below its row";
+}
