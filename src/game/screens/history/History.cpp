@@ -81,6 +81,8 @@ bool CHistory::Open(CGameMain& game) {
   CWindowFamily& windows = game.Get<CWindowFamily>();
   CBacklog& ring = windows.Backlog();
   if (ring.Count() == 0 || IsRunning() || m_phase != kEnded) return false;
+  // Another screen or a transition holds the story; the backlog waits for the story's own frames.
+  if (!game.IsRunning() || game.m_endFlag != 0) return false;
   m_game = &game;
   m_ring = &ring;
   m_phase = kOpening;

@@ -66,8 +66,9 @@ class CHistory final : public CTask {
   std::function<MousePoint()> pointer = [] { return GetMousePosition(); };
 
   // ---- OpenBacklog / CloseBacklog
-  // Opens over the game of `game` (its windows' backlog ring): nothing when the ring is empty or the
-  // screen is already open. The game-main task leaves the task list until the screen ends.
+  // Opens over the game of `game` (its windows' backlog ring): nothing when the ring is empty, the
+  // screen is already open or the game-main task is not running (a transition or another screen holds
+  // the story). The game-main task leaves the task list until the screen ends.
   [[nodiscard]] bool Open(CGameMain& game);
   void Close();
 

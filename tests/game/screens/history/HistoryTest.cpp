@@ -83,6 +83,19 @@ TEST_F(HistoryTest, ItDoesNotOpenWithAnEmptyRing) {
   EXPECT_TRUE(world.game.IsRunning());
 }
 
+TEST_F(HistoryTest, ItDoesNotOpenWhileAnotherScreenHoldsTheStory) {
+  ReadAll();
+  CTask other;
+  other.Start();
+  world.game.HandOver(other);
+  world.Frame();
+  EXPECT_FALSE(history.Open(world.game));
+  EXPECT_FALSE(history.IsRunning());
+  other.End();
+  world.Frame();
+  EXPECT_TRUE(history.Open(world.game)) << "once the story has its frames again";
+}
+
 TEST_F(HistoryTest, OpeningAndClosingCrossFadeOverHalfASecondWhileTheGameIsSuspended) {
   ReadAll();
   ASSERT_EQ(Windows().Backlog().Count(), 6);
