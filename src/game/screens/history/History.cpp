@@ -214,6 +214,11 @@ void CHistory::SetScrollFromPointer(int y) {
   RenderText();
 }
 
+void CHistory::ScrollTo(int position) {
+  m_scroll = std::clamp(position, 0, m_maximum);
+  RenderText();
+}
+
 void CHistory::Step(int delta) {
   if (m_phase != kOpen) return;
   if (delta < 0) {

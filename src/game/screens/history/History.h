@@ -71,6 +71,8 @@ class CHistory final : public CTask {
   // the story). The game-main task leaves the task list until the screen ends.
   [[nodiscard]] bool Open(CGameMain& game);
   void Close();
+  // Scrolls to a position (held within 0..maximum) and draws the text layer again.
+  void ScrollTo(int position);
 
   // ---- State
   Phase CurrentPhase() const { return m_phase; }
