@@ -607,6 +607,69 @@ MESSAGE_PICTURES = [
 PICTURES += MESSAGE_PICTURES
 
 
+# -- the backlog: the dimming backdrop, its frame and the parts sheet ----------------------------
+
+
+def backlog_dim():
+    """"bg_a.BMP": multiplied over the game screen at the window opacity, a dusk blue."""
+    c = Canvas(W, H)
+    c.vgradient(0, H, (70, 80, 130, 255), (40, 45, 90, 255))
+    return c
+
+
+def backlog_veil():
+    """"bg_b.BMP": a light veil at the top and the bottom of the screen."""
+    c = Canvas(W, H)
+    c.vgradient(0, 40, (20, 25, 60, 160), (20, 25, 60, 0))
+    c.vgradient(H - 40, H, (20, 25, 60, 0), (20, 25, 60, 160))
+    return c
+
+
+def backlog_frame():
+    """"log.BMP": the title and the groove of the scroll bar."""
+    c = Canvas(W, H)
+    c.text(14, 4, "LOG", 2, (230, 230, 250))
+    c.round_rect(952, 40, 984, 704, 14, (10, 10, 30, 140))
+    c.round_rect(958, 46, 978, 698, 10, (120, 130, 180, 90))
+    return c
+
+
+def backlog_parts():
+    """"log_parts.BMP": three row frames (plain, under the mouse, pressed) 904 x 176 down the left; at
+    y = 528 the return button's three states (72 x 32 from x = 0, 80, 160) and the thumb's three (40 x 40
+    from x = 240, 280, 320); at y = 560 the voice button's three states."""
+    c = Canvas(904, 592)
+    rows = (((210, 215, 240, 200), (30, 35, 70, 110)),
+            ((255, 235, 170, 230), (60, 60, 100, 140)),
+            ((255, 200, 120, 240), (90, 70, 60, 160)))
+    for k, (rim, fill) in enumerate(rows):
+        y = 176 * k
+        c.round_rect(2, y + 2, 902, y + 174, 14, rim)
+        c.round_rect(5, y + 5, 899, y + 171, 11, fill)
+    buttons = ((150, 160, 210), (200, 210, 255), (250, 190, 110))
+    for k, colour in enumerate(buttons):
+        x = 80 * k
+        c.round_rect(x, 528, x + 72, 560, 10, (255, 255, 255, 230))
+        c.round_rect(x + 3, 531, x + 69, 557, 8, colour + (255,))
+        c.text(x + 14, 536, "BACK", 2, (30, 30, 60))
+        c.round_rect(x, 560, x + 72, 592, 10, (255, 255, 255, 230))
+        c.round_rect(x + 3, 563, x + 69, 589, 8, colour + (255,))
+        c.text(x + 8, 568, "VOICE", 2, (30, 30, 60))
+        tx = 240 + 40 * k
+        c.circle(tx + 20, 548, 18, (255, 255, 255, 235))
+        c.circle(tx + 20, 548, 14, colour + (255,))
+    return c
+
+
+BACKLOG_PICTURES = [
+    ("system", "bg_a.BMP", _bmp(backlog_dim)),
+    ("system", "bg_b.BMP", _bmp(backlog_veil, bits=32)),
+    ("system", "log.BMP", _bmp(backlog_frame, bits=32)),
+    ("system", "log_parts.BMP", _bmp(backlog_parts, bits=32)),
+]
+PICTURES += BACKLOG_PICTURES
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("out", nargs="?")

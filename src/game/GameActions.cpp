@@ -100,7 +100,9 @@ void CGameActions::EnterJumpMap(std::string_view) {}
 void CGameActions::OpenSaveScreen() {}
 void CGameActions::OpenLoadScreen() {}
 void CGameActions::OpenConfig() {}
-void CGameActions::OpenBacklog() {}
+void CGameActions::OpenBacklog() {
+  m_app.OpenBacklog();
+}
 void CGameActions::QuickSave(std::string_view) {}
 void CGameActions::QuickLoad(std::string_view, bool) {}
 void CGameActions::LoadSelectionSave() {}

@@ -34,6 +34,7 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   std::string panicKey = AppSettings().GetString("panic_key", "Pause");
   m_panicKey = platform::SjisEqualNoCase(panicKey, "none") ? 0 : platform::VirtualKeyOfName(panicKey);
   m_gameMain.Get<CTransitionFamily>().SetRunner(&m_transitions, &m_draw.BackBuffer());
+  m_history.SetTarget(&m_draw.BackBuffer(), &m_transitions);
   CWindowFamily& windows = m_gameMain.Get<CWindowFamily>();
   windows.SetTarget(&m_draw.BackBuffer());
   // Text speed, opacity, tint and the read-text style come from the player's settings record.
@@ -117,6 +118,8 @@ intptr_t CGameApp::OnWindowMessage(platform::Window*, uint32_t message, uintptr_
 
 intptr_t CGameApp::DispatchInput(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   const bool covered = m_panic.IsActive();
+  // The open backlog reads its keys, buttons and wheel before the input actions do.
+  if (!covered && m_history.IsRunning() && m_history.OnWindowMessage(nullptr, message, wParam, lParam)) return 1;
   intptr_t result = m_inputActions.OnInputMessage(m_queue, message, wParam, lParam);
   // The input that switched the panic cover goes no further: a click that uncovers is no click for the
   // screen beneath.

@@ -18,6 +18,7 @@
 #include "game/save/OptionFile.h"
 #include "game/save/OptionViews.h"
 #include "game/save/ReadFlagTable.h"
+#include "game/screens/history/History.h"
 #include "game/screens/panic/PanicManager.h"
 #include "graphics/image/AnimePreloadList.h"
 #include "graphics/transition/Transitions.h"
@@ -89,6 +90,9 @@ class CGameApp : public CNVXApp {
   CPanicManager& Panic() { return m_panic; }
   // The panic switch (the key `panic_key` and the input action): covers the game, or uncovers it.
   void TogglePanic();
+  // The backlog over the story (the input action, later the system button); nothing when empty.
+  void OpenBacklog() { (void)m_history.Open(m_gameMain); }
+  CHistory& History() { return m_history; }
 
  private:
   [[nodiscard]] bool StartupSequence();
@@ -137,4 +141,5 @@ class CGameApp : public CNVXApp {
   CTransitions m_transitions;
   CTextLog m_textLog;
   CGameMain m_gameMain;
+  CHistory m_history;
 };

@@ -27,13 +27,14 @@ std::string_view Character(const MessageCell& c) {
 }
 
 // What a cell adds to x in the layout.
-int Advance(const MessageCell& c) {
+int Advance(const MessageCell& c, LayoutAdvance advance = LayoutAdvance::kTight) {
+  const int tighten = advance == LayoutAdvance::kTight ? 1 : 0;
   switch (c.kind) {
     case kCellWide:
     case kCellIcon:
-      return c.size - 1;
+      return c.size - tighten;
     case kCellNarrow:
-      return c.size / 2 - 1;
+      return c.size / 2 - tighten;
     default:
       return 0;
   }
@@ -205,7 +206,7 @@ void MessageRenderer::AppendChoiceRow(MessageWindowRecord& record, std::string_v
 
 // ---- Layout ----
 
-void MessageRenderer::Layout(MessageWindowRecord& record) {
+void MessageRenderer::Layout(MessageWindowRecord& record, LayoutAdvance advance) {
   int n = std::clamp(record.cellCount, 0, MessageWindowRecord::kMaxCells);
   std::fill(std::begin(record.lineHeight), std::end(record.lineHeight), 0);
   std::fill(std::begin(record.lineEnd), std::end(record.lineEnd), 0);
@@ -234,7 +235,7 @@ void MessageRenderer::Layout(MessageWindowRecord& record) {
       x = 0;
       height = 0;
     } else {
-      x += Advance(*c);
+      x += Advance(*c, advance);
     }
   }
   record.cellCount = n;
@@ -342,7 +343,7 @@ void MessageRenderer::DrawCharacter(CDirectDrawSurface& surface, int x, int y, c
 void MessageRenderer::RenderPage(MessageWindowRecord& record, CDirectDrawSurface& surface, bool read, bool clear,
                                  PageView view) {
   if (clear) ClearToTransparentBlack(surface);
-  Layout(record);
+  Layout(record, view == PageView::kBacklog ? LayoutAdvance::kFull : LayoutAdvance::kTight);
   Place(record, m_geometry, view, m_placement);
   const bool readStyle = read && ReadTextToldApart();
   const bool vertical = m_placement.vertical;

@@ -34,6 +34,9 @@ struct TextRect {
 // The live window draws ruby 2 pixels lower than the backlog does.
 enum class PageView { kWindow, kBacklog };
 
+// The window's layout tightens each character's advance by one pixel; the backlog's does not.
+enum class LayoutAdvance { kTight, kFull };
+
 // Every cell and ruby entry of a laid-out page in window coordinates. `copy` rectangles are what the
 // window draws per cell; they do not overlap, and together they hold everything the page rendered.
 struct PagePlacement {
@@ -87,6 +90,8 @@ class MessageRenderer {
   void SetSize(int size) { m_size = ClampFontSize(size); }
   bool Vertical() const { return m_vertical; }
   const PageGeometry& Geometry() const { return m_geometry; }
+  // The backlog screen places its pages itself (and puts the windows' geometry back after).
+  void SetGeometry(const PageGeometry& geometry) { m_geometry = geometry; }
   // Colour, size, vertical flag and geometry from the window's settings; the area is the frame picture's
   // width less twice the origin x and its height less the origin y (1024 x 768 without a frame).
   void ApplyWindowSettings(const WindowSettings& settings, int frameWidth, int frameHeight);
@@ -109,13 +114,14 @@ class MessageRenderer {
   void AppendIcon(MessageWindowRecord& record, std::string_view name) const;
   // Appends a choice row: its text and a line break, recorded in the record's choice rows.
   void AppendChoiceRow(MessageWindowRecord& record, std::string_view text) const;
-  static void Layout(MessageWindowRecord& record);
+  static void Layout(MessageWindowRecord& record, LayoutAdvance advance = LayoutAdvance::kTight);
 
   // Positions of the page in its window for a geometry.
   void Place(const MessageWindowRecord& record, const PageGeometry& geometry, PageView view, PagePlacement& placement);
   // Lays the page out again (a restored record's positions are not trusted) and draws every cell and its
   // ruby into the surface at its place for the current geometry, after clearing the surface to
-  // transparent black when `clear`. With `read` and the option on, text is in the read-text style.
+  // transparent black when `clear`. With `read` and the option on, text is in the read-text style. The
+  // backlog view lays the page out with the full advance.
   void RenderPage(MessageWindowRecord& record, CDirectDrawSurface& surface, bool read, bool clear,
                   PageView view = PageView::kWindow);
   // Every cell's reveal step becomes 10; true when this revealed anything.

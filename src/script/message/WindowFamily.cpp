@@ -69,6 +69,7 @@ void CWindowFamily::StartGame() {
     record.settings = initial;
   }
   std::fill(std::begin(m_logged), std::end(m_logged), 0);
+  m_backlog.Clear();
   m_face.Clear();
   m_faceReported.clear();
   m_renderer.SetReadTextToldApart(m_settings->ReadTextToldApart());
@@ -134,10 +135,18 @@ void CWindowFamily::SetSpeaker(int window, std::string_view name) {
 
 void CWindowFamily::Clear(int window) {
   MessageWindowRecord& record = Record(window);
-  if (HasCells(record) && onBacklogPage) onBacklogPage(record);
+  if (HasCells(record)) {
+    AddBacklogPage(record);
+    if (onBacklogPage) onBacklogPage(record);
+  }
   ClearPage(record);
   m_logged[Index(window)] = 0;
   if (HasDisplay()) m_renderer.DrawSpeakerName(m_display.NameSurface(), "");
+}
+
+void CWindowFamily::AddBacklogPage(const MessageWindowRecord& page) {
+  m_backlog.AddPage(page);
+  m_backlog.ClearVoices();
 }
 
 void CWindowFamily::ApplySettings(int window) {

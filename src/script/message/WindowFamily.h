@@ -11,6 +11,7 @@
 #include "script/CommandFamily.h"
 #include "script/MessageWindows.h"
 #include "script/image/FacePicture.h"
+#include "script/message/Backlog.h"
 #include "script/message/DrawMessage.h"
 #include "script/message/MessageDisplay.h"
 #include "script/message/MessageRenderer.h"
@@ -53,7 +54,7 @@ class CWindowFamily final : public ICommandFamily, public IMessageWindows {
 
   // Whether a voice plays now (KW keeps it for the auto delay); when empty, the sound family answers.
   std::function<bool()> voicePlaying;
-  // WinClear on a page that holds cells: the page as it was, for the backlog.
+  // WinClear on a page that holds cells: the page as it was (after it went into the backlog ring).
   std::function<void(const MessageWindowRecord& page)> onBacklogPage;
   // A page (or what it gained since it was last shown) became visible: its text-log line, UTF-8.
   std::function<void(const std::string& line)> onPageShown;
@@ -83,6 +84,16 @@ class CWindowFamily final : public ICommandFamily, public IMessageWindows {
   // Every cell of the page is shown at its full step (a fading cell is not yet).
   bool IsRevealed(int window) const override;
   void StartPlayerFade() override;
+
+  // ---- The backlog
+
+  // The ring of read pages with their voices (emptied when a game starts).
+  CBacklog& Backlog() { return m_backlog; }
+  const CBacklog& Backlog() const { return m_backlog; }
+  // A finished page into the ring, the new slot's voices cleared (WinClear and the decided choice).
+  void AddBacklogPage(const MessageWindowRecord& page);
+  // A voice played on a voice channel for the page being read (the sound family's voice commands).
+  void NoteVoice(int channel, std::string_view file) { m_backlog.NoteVoice(channel, file); }
 
   // ---- State and parts
 
@@ -117,6 +128,7 @@ class CWindowFamily final : public ICommandFamily, public IMessageWindows {
   CMessageDisplay m_display;
   CDrawMessage m_draw;
   CFacePicture m_face;
+  CBacklog m_backlog;
   std::string m_faceReported;  // a face picture that could not be read, reported once
   IMessageSettings m_defaultSettings;
   const IMessageSettings* m_settings = &m_defaultSettings;
