@@ -35,6 +35,10 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_panicKey = platform::SjisEqualNoCase(panicKey, "none") ? 0 : platform::VirtualKeyOfName(panicKey);
   m_gameMain.Get<CTransitionFamily>().SetRunner(&m_transitions, &m_draw.BackBuffer());
   m_history.SetTarget(&m_draw.BackBuffer(), &m_transitions);
+  // The backlog keeps each page's voices and replays them on the shell's voice channels.
+  m_history.SetVoiceReplay(&m_historyVoices);
+  m_gameMain.Get<CSoundFamily>().SetVoiceNote(
+      [this](int channel, std::string_view file) { m_gameMain.Get<CWindowFamily>().NoteVoice(channel, file); });
   CWindowFamily& windows = m_gameMain.Get<CWindowFamily>();
   windows.SetTarget(&m_draw.BackBuffer());
   // Text speed, opacity, tint and the read-text style come from the player's settings record.
@@ -293,4 +297,12 @@ bool CGameApp::MainLoop() {
   for (const char* name : {"g_scene_mode", "g_scene_page", "g_scene_no"}) m_variables.SetInt(name, 0);
   Shutdown();
   return true;
+}
+
+void CGameApp::HistoryVoices::PlayVoice(int channel, std::string_view file) {
+  game.Get<CSoundFamily>().PlaySystemVoice(channel, file);
+}
+
+void CGameApp::HistoryVoices::StopVoices() {
+  game.Get<CSoundFamily>().StopSystemVoices();
 }

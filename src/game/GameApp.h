@@ -142,4 +142,11 @@ class CGameApp : public CNVXApp {
   CTextLog m_textLog;
   CGameMain m_gameMain;
   CHistory m_history;
+  // The backlog's voice replay on the sound family's system channels.
+  struct HistoryVoices final : IVoiceReplay {
+    explicit HistoryVoices(CGameMain& game) : game(game) {}
+    void PlayVoice(int channel, std::string_view file) override;
+    void StopVoices() override;
+    CGameMain& game;
+  } m_historyVoices{m_gameMain};
 };

@@ -216,6 +216,19 @@ void CSoundFamily::SysSoundPlay(const ParsedTag& tag) {
   static_cast<void>(process.Replay());
 }
 
+void CSoundFamily::PlaySystemVoice(int channel, std::string_view file) {
+  if (channel < 4 || channel > 35) return;
+  CSoundProcess& process = SystemChannel(channel);
+  process.Clear();
+  if (!process.Load(file, kSoundKindStatic)) return;
+  ApplySystemChannelOptions(process, channel, m_volumes, m_panic);
+  static_cast<void>(process.Play(0));
+}
+
+void CSoundFamily::StopSystemVoices() {
+  for (int channel = 4; channel <= 35; ++channel) SystemChannel(channel).Stop();
+}
+
 int CSoundFamily::Execute(Command command, const ParsedTag& tag) {
   int channel = -1;
   switch (command) {

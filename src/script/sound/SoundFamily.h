@@ -61,6 +61,11 @@ class CSoundFamily final : public ICommandFamily {
   using VoiceNote = std::function<void(int channel, std::string_view file)>;
   void SetVoiceNote(VoiceNote note) { m_voiceNote = std::move(note); }
 
+  // The shell's voice replay (the backlog): file once on system channel 4 .. 35 at the voices' options;
+  // StopSystemVoices ends every one of them.
+  void PlaySystemVoice(int channel, std::string_view file);
+  void StopSystemVoices();
+
   CSoundProcess& Channel(int channel) { return m_channels[static_cast<size_t>(channel)]; }
   CSoundProcess& SystemChannel(int channel) { return m_system[static_cast<size_t>(channel)]; }
   const SoundState& State() const { return m_state; }
