@@ -34,7 +34,7 @@ CommandFamilyTable MakeCommandFamilies(CGameMain& game) {
   Register<CSceneFamily>(table, game);
   Register<CImageFamily>(table, game);
   Register<CWindowFamily>(table, game);
-  Register<CChoiceFamily>(table);
+  Register<CChoiceFamily>(table, game);
   RegisterPending(table, CommandFamily::kSound);
   Register<CTransitionFamily>(table, game);
   Register<CZoomFamily>(table, game);
