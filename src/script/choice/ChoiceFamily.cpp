@@ -463,8 +463,10 @@ void CChoiceFamily::UpdateZapBar() {
       z.active = 0;
       m_state.zapOpen = 0;
       for (int32_t& c : z.slide) c = 0;
+      // The story goes on at the target: a click or timed wait of the old place is over.
       is.inputEvent = 0;
       is.clickWait = 0;
+      m_game.SetTimedWait(0);
     }
   }
 }
