@@ -150,21 +150,21 @@ int CChoiceFamily::Execute(Command command, const ParsedTag& tag) {
       return OpenTextChoice();
     case Command::kSltRunCD3:
     case Command::kSltRunCD5: {
-      int code = OpenTextChoice();
-      s.countdown = {};
+      // Without a row nothing opens, and there is nothing to count down.
+      if (OpenTextChoice() != StopCode::kChoiceOpen) return StopCode::kChoiceOpen;
       s.countdown.active = 1;
-      bool twoArgs = tag.count >= 2 && !tag.Arg(1).empty();
+      const bool twoArgs = tag.count >= 2 && !tag.Arg(1).empty();
       Store(s.countdown.file, twoArgs ? tag.Arg(0) : std::string_view());
       Store(s.countdown.label, twoArgs ? tag.Arg(1) : tag.Arg(0));
       s.countdown.deadline = m_game.Now() + (command == Command::kSltRunCD3 ? kShortCountdown : kLongCountdown);
       EnsureCountdownSheets();
-      (void)code;
       return StopCode::kChoiceOpen;
     }
     case Command::kSltMaskHitSet:
       std::memset(s.hitMaskFile, 0, sizeof s.hitMaskFile);
       m_hitMask.Release();
-      if (LoadDib(std::string(tag.Arg(0)).c_str(), &m_hitMask), m_hitMask.IsCreated() && m_hitMask.GetWidth() > 0)
+      LoadDib(std::string(tag.Arg(0)).c_str(), &m_hitMask);
+      if (m_hitMask.IsCreated() && m_hitMask.GetWidth() > 0)
         Store(s.hitMaskFile, tag.Arg(0));
       else
         m_game.ReportAtTag("hit mask cannot be read", tag.Arg(0));
