@@ -66,6 +66,7 @@ void CChoiceFamily::StartGame() {
   m_hitMask.Release();
   for (auto& hover : m_hover) hover.Release();
   m_lastX = m_lastY = -1;
+  m_buttonTried = false;
   EnsureButtonPicture();
 }
 
@@ -79,7 +80,8 @@ void CChoiceFamily::EndGame() {
 }
 
 void CChoiceFamily::EnsureButtonPicture() {
-  if (!HasDisplay() || m_button.HasPixelMemory()) return;
+  if (!HasDisplay() || m_button.HasPixelMemory() || m_buttonTried) return;
+  m_buttonTried = true;  // a missing picture is reported once a game
   (void)LoadMessagePicture("command.bmp", m_button);
 }
 

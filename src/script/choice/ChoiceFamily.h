@@ -101,7 +101,8 @@ class CChoiceFamily final : public ICommandFamily {
   CGameMain& m_game;
   ChoiceState m_state;
   int32_t m_lastX = -1, m_lastY = -1;
-  CDirectDrawSurface m_button;   // "command.bmp"
+  CDirectDrawSurface m_button;  // "command.bmp"
+  bool m_buttonTried = false;
   CDirectDrawSurface m_text;     // the rows' normal copies
   CDirectDrawSurface m_pressed;  // the rows' pressed copies (a surface of their own)
   std::array<CDirectDrawSurface, kCountdownSheets> m_sheets;
