@@ -668,6 +668,106 @@ BACKLOG_PICTURES = [
     ("system", "log_parts.BMP", _bmp(backlog_parts, bits=32)),
 ]
 PICTURES += BACKLOG_PICTURES
+# -- choices ---------------------------------------------------------------------
+
+# The engine reads these by name: "command.bmp" (the text choice's button, three states of 48 rows),
+# "countdown1.bmp" .. "countdown5.bmp" (30 frames of 512 x 96, five a row, for each second remaining),
+# "zap.bmp" (the zap bar: buttons of 256 x 64 by picture row, hovered at x 256, the header at (0, 512)).
+COMMAND_W, COMMAND_H = 944, 48
+ZAP_LABELS = ("MEMO", "MAP", "HINT")
+# The mask choice's three regions: hit-mask colour, centre and what each one is.
+MASK_REGIONS = (((255, 0, 0), (250, 380), "DOOR"), ((0, 255, 0), (512, 300), "WINDOW"),
+                ((0, 0, 255), (774, 380), "CHEST"))
+
+
+def command_buttons():
+    c = Canvas(COMMAND_W, COMMAND_H * 3)
+    looks = (((20, 30, 70, 200), (120, 140, 200, 230)), ((40, 80, 170, 220), (200, 220, 255, 255)),
+             ((170, 90, 20, 230), (255, 220, 120, 255)))
+    for state, (fill, rim) in enumerate(looks):
+        y = state * COMMAND_H
+        c.round_rect(0, y + 2, COMMAND_W, y + COMMAND_H - 2, 14, rim)
+        c.round_rect(3, y + 5, COMMAND_W - 3, y + COMMAND_H - 5, 11, fill)
+    return c
+
+
+def countdown_sheet(seconds):
+    """Frame d of the sheet for `seconds` left: the digit and a bar that empties through the second."""
+    c = Canvas(2560, 576)
+    colour = ((255, 90, 70), (255, 150, 60), (250, 210, 70), (150, 220, 90), (110, 190, 250))[seconds - 1]
+    for d in range(30):
+        x0, y0 = 512 * (d % 5), 96 * (d // 5)
+        c.round_rect(x0 + 8, y0 + 12, x0 + 504, y0 + 84, 16, (0, 0, 0, 150))
+        c.text(x0 + 28, y0 + 20, str(seconds), 8, colour)
+        left = int(380 * (30 - d) / 30)
+        c.rect(x0 + 100, y0 + 40, x0 + 100 + left, y0 + 56, colour + (255,))
+        c.rect(x0 + 100 + left, y0 + 40, x0 + 480, y0 + 56, (255, 255, 255, 60))
+    return c
+
+
+def zap_picture():
+    c = Canvas(512, 544)
+    for row, label in enumerate(ZAP_LABELS):
+        for hovered in (0, 1):
+            x0, y0 = 256 * hovered, 64 * row
+            c.round_rect(x0 + 4, y0 + 4, x0 + 252, y0 + 60, 14, (255, 240, 200, 240) if hovered else (230, 230, 240, 220))
+            c.round_rect(x0 + 8, y0 + 8, x0 + 248, y0 + 56, 11, (200, 100, 30, 230) if hovered else (40, 50, 90, 220))
+            c.text(x0 + 128 - text_width(label, 4) // 2, y0 + 18, label, 4, (255, 255, 255))
+    c.round_rect(0, 512, 256, 544, 10, (20, 20, 30, 200))
+    c.text(128 - text_width("SHORTCUT", 2) // 2, 521, "SHORTCUT", 2, (255, 230, 150))
+    return c
+
+
+def _mask_shape(c, index, colour, grow=0):
+    (cx, cy) = MASK_REGIONS[index][1]
+    if index == 0:
+        c.round_rect(cx - 90 - grow, cy - 150 - grow, cx + 90 + grow, cy + 150 + grow, 12, colour)
+    elif index == 1:
+        c.rect(cx - 110 - grow, cy - 80 - grow, cx + 110 + grow, cy + 80 + grow, colour)
+    else:
+        c.rect(cx - 100 - grow, cy - 60 - grow, cx + 100 + grow, cy + 70 + grow, colour)
+
+
+def mask_room():
+    """The room of the mask choice: a door, a window and a chest on a wall."""
+    c = Canvas(W, H, (70, 60, 80, 255))
+    c.rect(0, 560, W, H, (110, 80, 60, 255))
+    looks = ((150, 90, 50), (150, 200, 240), (170, 120, 40))
+    for i, (_, (cx, cy), name) in enumerate(MASK_REGIONS):
+        _mask_shape(c, i, looks[i] + (255,))
+        c.text(cx - text_width(name, 3) // 2, cy + 170 if i != 1 else cy + 100, name, 3, (255, 255, 255))
+    c.label(40, 40, "CLICK THE DOOR, THE WINDOW OR THE CHEST", 3)
+    return c
+
+
+def mask_hit():
+    c = Canvas(W, H, (0, 0, 0, 255))
+    for i, (colour, _, _) in enumerate(MASK_REGIONS):
+        _mask_shape(c, i, colour + (255,))
+    return c
+
+
+def mask_hover(index):
+    c = Canvas(W, H)
+    _mask_shape(c, index, (255, 240, 120, 120), grow=8)
+    return c
+
+
+def choice_pictures():
+    """The pictures of the choices' scene (folder, file name, writer)."""
+    return [
+        ("system", "command.bmp", _bmp(command_buttons, bits=32)),
+        ("system", "zap.bmp", _bmp(zap_picture, bits=32)),
+        ("bg", "bg_room.png", _png(mask_room, False)),
+        ("system", "mask_hit.bmp", _bmp(mask_hit)),
+    ] + [
+        ("system", "countdown%d.bmp" % n, _bmp(lambda n=n: countdown_sheet(n), bits=32)) for n in range(1, 6)
+    ] + [
+        ("system", "mask_hover%d.png" % i, _png(lambda i=i: mask_hover(i), True)) for i in range(3)
+    ]
+
+
+PICTURES += choice_pictures()
 
 
 def main():

@@ -10,6 +10,7 @@
 #include "platform/Sjis.h"
 #include "resource/Archive.h"
 #include "resource/Keys.h"
+#include "script/choice/ChoiceFamily.h"
 #include "script/effect/EffectFamily.h"
 #include "script/image/ImageFamily.h"
 #include "script/message/WindowFamily.h"
@@ -46,6 +47,10 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_gameMain.SetShell(&m_shell);
   m_gameMain.SetRandom(&EngineRandom());
   m_gameMain.SetReadFlags(&m_readFlags);
+  m_gameMain.Get<CChoiceFamily>().pointer = [this] {
+    MousePoint p = GetMousePosition();
+    return ChoicePointer{p.x, p.y, Mouse().LeftDown()};
+  };
   m_optionFile.SetWriteDirectory(m_paths.writeDir);
   m_readFlags.SetWriteDirectory(m_paths.writeDir);
   m_readFlags.SetSettings(&m_settings);
@@ -98,6 +103,9 @@ intptr_t CGameApp::OnWindowMessage(platform::Window*, uint32_t message, uintptr_
       return DispatchInput(message, wParam, lParam);
     case WM_KEYDOWN:
       if (m_panicKey && wParam == m_panicKey) return 1;
+      // The arrow keys move the cursor of an open choice.
+      if ((wParam == VK_UP || wParam == VK_DOWN) && m_gameMain.IsRunning() && !m_panic.IsActive())
+        m_gameMain.EditState().directionKey = wParam == VK_UP ? 3 : 4;
       return DispatchInput(message, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:

@@ -28,6 +28,10 @@ bool CShell::SkipUnreadText() {
   return m_app.PlayerSettings().SkipUnreadText();
 }
 
+bool CShell::StopSkipAtChoice() {
+  return m_app.PlayerSettings().StopSkipAtChoice();
+}
+
 bool CShell::SkipEffects() {
   return m_app.PlayerSettings().EffectsAtOnce();
 }

@@ -19,6 +19,7 @@ class CShell : public IGameShell {
   // The player's options, from the settings record.
   bool StopVoiceOnClick() override;
   bool SkipUnreadText() override;
+  bool StopSkipAtChoice() override;
   bool SkipEffects() override;
   int AutoWaitStep(bool voiced) override;
 

@@ -30,7 +30,7 @@ CommandFamilyTable MakeCommandFamilies(CGameMain& game) {
   Register<CSceneFamily>(table, game);
   Register<CImageFamily>(table, game);
   Register<CWindowFamily>(table, game);
-  Register<CChoiceFamily>(table);
+  Register<CChoiceFamily>(table, game);
   Register<CSoundFamily>(table, game);
   Register<CTransitionFamily>(table, game);
   Register<CZoomFamily>(table, game);

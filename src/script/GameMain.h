@@ -40,6 +40,7 @@ class CGameMain : public CTask {
   // The message windows the step loop writes to; null selects the window family's own.
   void SetMessageWindows(IMessageWindows* windows);
   void SetReadFlags(IReadFlags* readFlags) { m_readFlags = readFlags; }
+  IReadFlags* ReadFlags() const { return m_readFlags; }
   void SetRandom(CRandom* random);
   // Fewer tokens a frame (at least 1) for harnesses that run many frames of arbitrary scripts.
   void SetTokenLimit(int tokens) { m_tokenLimit = tokens > 0 ? tokens : 1; }

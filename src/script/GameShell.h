@@ -43,6 +43,8 @@ class IGameShell {
   virtual bool StopVoiceOnClick() { return false; }
   virtual bool SkipUnreadText() { return false; }
   virtual bool SkipEffects() { return false; }
+  // Skip mode stays off after a choice (the settings record's default).
+  virtual bool StopSkipAtChoice() { return true; }
   // Auto wait in steps 0..9, for pages with or without a voice.
   virtual int AutoWaitStep(bool /*voiced*/) { return 0; }
 };

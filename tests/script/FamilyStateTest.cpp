@@ -114,7 +114,9 @@ TEST(FamilyState, EachStateStructRoundTrips) {
   EXPECT_STREQ(sceneBack.faceFile, "face01.bmp");
   EXPECT_EQ(sceneBack.rightClickOff, 1);
 
-  EXPECT_EQ(RoundTrip(ChoiceState{1, 0, 1}).zapOpen, 1);
+  ChoiceState choice;
+  choice.zapOpen = 1;
+  EXPECT_EQ(RoundTrip(choice).zapOpen, 1);
   EXPECT_EQ(RoundTrip(MovieState{1}).playing, 1);
   EXPECT_EQ(RoundTrip(ImageFamilyState{1, {1, 200}}).letterbox.level, 200);
 

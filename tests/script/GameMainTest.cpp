@@ -433,7 +433,7 @@ TEST(GameMainDispatch, StopCodes) {
   } cases[] = {{"<KW>", 1},
                {"<TW 0>", 1},
                {"<Update Cross, 10>", 2},
-               {"<SltRun>", 3},
+               {"<SltRun>", 0},  // no entry is used: nothing opens
                {"<ZapEnd>", 4},
                {"<SltMaskRun>", 5},
                {"<WinPos 1, 2>", 6},

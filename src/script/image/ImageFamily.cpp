@@ -8,6 +8,7 @@
 #include "platform/Sjis.h"
 #include "resource/FileSystem.h"
 #include "script/GameMain.h"
+#include "script/choice/ChoiceFamily.h"
 #include "script/image/ImageCommands.h"
 
 namespace {
@@ -97,6 +98,10 @@ void CImageFamily::SetTimedWait(uint32_t ms) {
 
 bool CImageFamily::IsSkipping() {
   return m_game.IsSkippingEffects();
+}
+
+void CImageFamily::DrawMaskChoiceHover(CDirectDrawSurface& frame) {
+  m_game.Get<CChoiceFamily>().DrawMaskHover(frame);
 }
 
 void CImageFamily::PictureProblem(PictureLoad problem, std::string_view fileName) {

@@ -89,6 +89,7 @@ class CImageFamily final : public ICommandFamily, private ImageHost {
   const CAnimePreloadList* PreloadList() override { return m_tables.preload; }
   CEventCgList* EventCgs() override { return m_tables.eventCgs; }
   void PictureProblem(PictureLoad problem, std::string_view fileName) override;
+  void DrawMaskChoiceHover(CDirectDrawSurface& frame) override;
 
   CGameMain& m_game;
   ImageFamilyState m_state;
