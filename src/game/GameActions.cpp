@@ -14,7 +14,7 @@ const SceneState& CGameActions::Scene() {
 }
 
 bool CGameActions::YesNoDialogActive() {
-  return false;
+  return m_app.Dialog().IsActive();
 }
 bool CGameActions::GameMainRunning() {
   return m_app.GameMain().IsRunning();

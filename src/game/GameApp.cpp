@@ -37,6 +37,8 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_readFlags.SetWriteDirectory(m_paths.writeDir);
   m_readFlags.SetSettings(&m_settings);
   m_inputActions.SetDispatcher(&m_actionDispatcher);
+  m_dialog.SetTarget(&m_draw.BackBuffer());
+  m_dialog.SetConfirmationsOption([this] { return m_settings.ConfirmationsOn(); });
 }
 
 CGameApp::~CGameApp() {
@@ -116,11 +118,18 @@ intptr_t CGameApp::DispatchInput(uint32_t message, uintptr_t wParam, intptr_t lP
 }
 
 int CGameApp::RequestQuit() {
+  if (m_dialog.IsActive()) return 0;
   if (m_gameMain.IsRunning()) {
     m_gameMain.SetAuto(0);
     m_gameMain.SetSkip(0);
   }
+  return RequestQuitFromTitle();
+}
+
+int CGameApp::RequestQuitFromTitle() {
   m_quitRequested = 1;
+  m_quitAnswer = 0;
+  m_quitQuestion = 0;
   if (m_panic.IsActive()) {
     // Under the cover the question is the one a text editor asks; only No quits.
     auto answer = platform::ShowMessageBox(sjis(u8"メモ帳"),
@@ -129,8 +138,9 @@ int CGameApp::RequestQuit() {
     m_quitAnswer = answer == platform::MessageBoxResult::No ? 1 : 0;
     return 1;
   }
-  // Until the yes/no dialog exists, the question is answered as with confirmations switched off.
-  m_quitAnswer = 1;
+  const int sceneType = m_gameMain.State().sceneType;
+  m_quitQuestion = m_dialog.Open(sceneType == 2 || sceneType == 5 ? CYesNoManager::kQuitReplay : CYesNoManager::kQuit);
+  if (m_quitQuestion == 0) m_quitRequested = 0;
   return 1;
 }
 
@@ -152,10 +162,12 @@ void CGameApp::StartPanicMode() {
 }
 
 bool CGameApp::HandleQuitAnswer() {
-  if (m_quitRequested != 1) return false;
+  if (m_quitRequested != 1 || m_dialog.IsActive()) return false;
   m_quitRequested = 0;
   int answer = m_quitAnswer;
+  if (m_quitQuestion != 0) answer = m_dialog.AnswerTo(m_quitQuestion) == CYesNoManager::Answer::kYes ? 1 : 0;
   m_quitAnswer = 0;
+  m_quitQuestion = 0;
   return answer == 1;
 }
 
@@ -236,6 +248,7 @@ void CGameApp::Shutdown() {
   m_instanceLock.Release();
   m_gameMain.EndGame();
   m_gameMain.End();
+  m_dialog.End();
   m_panic.End();
   m_gameMain.SetTraceFile({});
   m_window.Destroy();

@@ -17,6 +17,7 @@
 #include "game/save/GameSettings.h"
 #include "game/save/OptionFile.h"
 #include "game/save/ReadFlagTable.h"
+#include "game/screens/dialog/YesNoManager.h"
 #include "game/screens/panic/PanicManager.h"
 #include "graphics/image/AnimePreloadList.h"
 #include "graphics/transition/Transitions.h"
@@ -55,8 +56,11 @@ class CGameApp : public CNVXApp {
   // False when the start-up stopped the game (an archive that cannot be opened, no usable pixel format).
   [[nodiscard]] bool MainLoop() override;
 
-  // Asks whether to quit; 0 when the request is dropped.
+  // Asks whether to quit (the close button, the quit action); 0 when the request is dropped because a
+  // question is open already.
   int RequestQuit();
+  // The title's quit item: the same question, asked without those first checks.
+  int RequestQuitFromTitle();
   // Quit after this many frames (0: only when the player quits).
   void SetFrameLimit(uint64_t frames) { m_frameLimit = frames; }
 
@@ -85,6 +89,8 @@ class CGameApp : public CNVXApp {
   // The weather effects, drawn into the back buffer (made once, with the application).
   CParticleEffects& Effects() { return *m_effects; }
   CPanicManager& Panic() { return m_panic; }
+  // The yes/no question of the shell.
+  CYesNoManager& Dialog() { return m_dialog; }
   // The panic switch (the key `panic_key` and the input action): covers the game, or uncovers it.
   void TogglePanic();
 
@@ -107,8 +113,10 @@ class CGameApp : public CNVXApp {
   CMovieIni m_movieIni;
   int32_t m_dataVersion = -1;
   int32_t m_quitRequested = 0;
-  // The answer to the quit question: 1 quit, 2 return to the title, 0 none yet.
+  // The answer to the quit question under the panic cover: 1 quit, 0 go on.
   int32_t m_quitAnswer = 0;
+  // The quit question asked of the yes/no dialog (0 none).
+  uint32_t m_quitQuestion = 0;
   platform::InstanceLock m_instanceLock;
   int32_t m_archiveMode = 0;
   uint64_t m_frameLimit = 0;
@@ -130,6 +138,7 @@ class CGameApp : public CNVXApp {
   CDirectDrawSurface m_panicCover;
   CPanicManager m_panic;
   uint32_t m_panicKey = 0;  // virtual-key code; 0 none
+  CYesNoManager m_dialog;
   // The ten transition tasks, made once and lent to the story's Update.
   CTransitions m_transitions;
   CGameMain m_gameMain;
