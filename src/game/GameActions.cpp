@@ -6,8 +6,6 @@
 #include "script/choice/ChoiceFamily.h"
 
 // ---- State ----
-// The interpreter answers from its own state; the yes/no dialog and the system buttons answer once they
-// exist.
 
 const SceneState& CGameActions::Scene() {
   return m_app.GameMain().Get<CSceneFamily>().State();
@@ -32,7 +30,7 @@ bool CGameActions::ShortcutsSwitchedOff() {
   return Scene().shortcutsOff != 0;
 }
 bool CGameActions::SystemButtonUnderPointer() {
-  return false;
+  return m_app.SystemButtons().ButtonAt(GetMousePosition()) >= 0;
 }
 bool CGameActions::MessageWindowHidden() {
   return m_app.GameMain().State().windowHidden != 0;

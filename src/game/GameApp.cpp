@@ -39,6 +39,7 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_inputActions.SetDispatcher(&m_actionDispatcher);
   m_dialog.SetTarget(&m_draw.BackBuffer());
   m_dialog.SetConfirmationsOption([this] { return m_settings.ConfirmationsOn(); });
+  m_systemButtons.SetHost(&m_systemButtonHost);
 }
 
 CGameApp::~CGameApp() {
@@ -111,6 +112,11 @@ intptr_t CGameApp::OnWindowMessage(platform::Window*, uint32_t message, uintptr_
 
 intptr_t CGameApp::DispatchInput(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   const bool covered = m_panic.IsActive();
+  // A press in the story stops skip and auto, but not one on a system button: the skip and auto buttons
+  // switch their own modes off with their click.
+  if (message == platform::WM_LBUTTONDOWN && !covered && m_gameMain.IsRunning() && !m_dialog.IsActive() &&
+      m_systemButtons.ButtonAt(GetMousePosition()) < 0)
+    m_gameMain.PressButton();
   intptr_t result = m_inputActions.OnInputMessage(m_queue, message, wParam, lParam);
   // The input that switched the panic cover goes no further: a click that uncovers is no click for the
   // screen beneath.
@@ -185,6 +191,8 @@ bool CGameApp::StartupSequence() {
   static_cast<void>(m_readFlags.Load());  // a damaged file is logged; the table then starts unread
   if (!m_inputActions.LoadKeyTableFile("system2.lib"))
     platform::ShowMessageBox("ERROR", sjis(u8"system2.lib がありません。"));
+  if (m_systemButtons.LoadTableFile() == CSystemButtonManager::LoadResult::kMissing)
+    platform::ShowMessageBox("ERROR", sjis(u8"system1.lib がありません。"));
   m_imageAliases.Load(m_files, CImageAliasTable::DefaultFileName());
   m_eventCgs.Load(CEventCgList::DefaultFileName());
   m_animePreload.Load(sjis(u8"先読みアニメリスト.csv").c_str());
@@ -249,6 +257,7 @@ void CGameApp::Shutdown() {
   m_gameMain.EndGame();
   m_gameMain.End();
   m_dialog.End();
+  m_systemButtons.End();
   m_panic.End();
   m_gameMain.SetTraceFile({});
   m_window.Destroy();
@@ -275,6 +284,7 @@ bool CGameApp::MainLoop() {
   LoadDataVersion();
   // Before the first screen, so that its hook stops input ahead of every screen's.
   StartPanicMode();
+  m_systemButtons.Start(&m_draw.BackBuffer());
   StartFirstScreen();
   while (PumpMessage()) {
     RunFrame();

@@ -14,11 +14,13 @@
 #include "game/GameActions.h"
 #include "game/MovieIni.h"
 #include "game/Shell.h"
+#include "game/SystemButtonHost.h"
 #include "game/save/GameSettings.h"
 #include "game/save/OptionFile.h"
 #include "game/save/ReadFlagTable.h"
 #include "game/screens/dialog/YesNoManager.h"
 #include "game/screens/panic/PanicManager.h"
+#include "game/screens/sysbutton/SystemButtonManager.h"
 #include "graphics/image/AnimePreloadList.h"
 #include "graphics/transition/Transitions.h"
 #include "platform/InstanceLock.h"
@@ -91,6 +93,8 @@ class CGameApp : public CNVXApp {
   CPanicManager& Panic() { return m_panic; }
   // The yes/no question of the shell.
   CYesNoManager& Dialog() { return m_dialog; }
+  // The icons over the story.
+  CSystemButtonManager& SystemButtons() { return m_systemButtons; }
   // The panic switch (the key `panic_key` and the input action): covers the game, or uncovers it.
   void TogglePanic();
 
@@ -139,6 +143,8 @@ class CGameApp : public CNVXApp {
   CPanicManager m_panic;
   uint32_t m_panicKey = 0;  // virtual-key code; 0 none
   CYesNoManager m_dialog;
+  CSystemButtonHost m_systemButtonHost{*this};
+  CSystemButtonManager m_systemButtons;
   // The ten transition tasks, made once and lent to the story's Update.
   CTransitions m_transitions;
   CGameMain m_gameMain;

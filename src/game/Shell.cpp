@@ -35,3 +35,23 @@ bool CShell::SkipEffects() {
 int CShell::AutoWaitStep(bool voiced) {
   return m_app.PlayerSettings().AutoStep(voiced);
 }
+
+void CShell::ResumeSystemButtons() {
+  m_app.SystemButtons().Resume();
+}
+
+int CShell::IsGroupVisible(int group) {
+  return m_app.SystemButtons().IsGroupVisible(group);
+}
+
+void CShell::SetGroupVisible(int group, int visible) {
+  m_app.SystemButtons().SetGroupVisible(group, visible);
+}
+
+void CShell::SetSkipIndicator(int on) {
+  m_app.SystemButtons().SetSkipIndicator(on);
+}
+
+void CShell::SetAutoIndicator(int on) {
+  m_app.SystemButtons().SetAutoIndicator(on);
+}

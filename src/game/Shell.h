@@ -15,6 +15,13 @@ class CShell : public IGameShell {
   // The title screen: until it exists, leaving the story leaves the game idle on a black screen.
   void OpenTitle() override;
   void WriteOptionFile() override;
+  void ResumeSystemButtons() override;
+
+  // The system buttons.
+  int IsGroupVisible(int group) override;
+  void SetGroupVisible(int group, int visible) override;
+  void SetSkipIndicator(int on) override;
+  void SetAutoIndicator(int on) override;
 
   // The player's options, from the settings record.
   bool StopVoiceOnClick() override;

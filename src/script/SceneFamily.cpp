@@ -27,6 +27,11 @@ bool CSceneFamily::RestoreState(StateReader& in) {
   return in.Ok();
 }
 
+void CSceneFamily::SetSystemIcons(bool on) {
+  m_state.systemIconsOn = on ? 1 : 0;
+  m_game.Shell().SetGroupVisible(1, m_state.systemIconsOn);
+}
+
 void CSceneFamily::DemoEnd() {
   if (!m_state.demoReturn.active) return;
   DemoReturn demo = m_state.demoReturn;
@@ -82,8 +87,7 @@ int CSceneFamily::Execute(Command command, const ParsedTag& tag) {
       }
       return StopCode::kHandedOver;
     case Command::kSystemIcon:
-      m_state.systemIconsOn = CGameMain::IsOn(tag.Arg(0)) ? 1 : 0;
-      shell.SetGroupVisible(1, m_state.systemIconsOn);
+      SetSystemIcons(CGameMain::IsOn(tag.Arg(0)));
       return StopCode::kHandedOver;
     case Command::kDemoRun: {
       bool withFile = !tag.Arg(1).empty();

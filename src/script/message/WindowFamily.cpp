@@ -5,6 +5,7 @@
 
 #include "script/GameMain.h"
 #include "script/MessageWindows.h"
+#include "script/SceneFamily.h"
 
 int CWindowFamily::Execute(Command command, const ParsedTag& tag) {
   InterpreterState& state = m_game.EditState();
@@ -27,6 +28,10 @@ int CWindowFamily::Execute(Command command, const ParsedTag& tag) {
       if (window >= 0 && window < IMessageWindows::kWindowCount) m_game.Windows().Clear(window);
       return StopCode::kContinue;
     }
+    case Command::kWinOn:
+    case Command::kWinOff:
+      m_game.Get<CSceneFamily>().SetSystemIcons(command == Command::kWinOn);
+      return CommandInfoOf(command).stopCode;
     default:
       return CommandInfoOf(command).stopCode;
   }
