@@ -1,5 +1,6 @@
-# The sample game: converts the UTF-8 sources to Shift_JIS, draws the pictures, checks the scripts
-# and packs everything with nvx-arc into ${CMAKE_BINARY_DIR}/sample/, the data folder `make run` plays.
+# The sample game: converts the UTF-8 sources to Shift_JIS, draws the pictures, packs everything with
+# nvx-arc into ${CMAKE_BINARY_DIR}/sample/, the data folder `make run` plays, and checks the packed game
+# with nvx-lint.
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
 
 set(SAMPLE_SRC ${CMAKE_CURRENT_SOURCE_DIR}/src)
@@ -9,7 +10,6 @@ set(SAMPLE_GEN ${CMAKE_BINARY_DIR}/sample-gen)
 set(SAMPLE_DATA ${CMAKE_BINARY_DIR}/sample)
 
 # Text: scripts and ver.txt go to msg.arc, the tables to dat.arc.
-set(sample_text_sources)
 foreach(folder msg dat)
   set(sample_${folder}_files)
   file(GLOB sources CONFIGURE_DEPENDS ${SAMPLE_SRC}/${folder}/*)
@@ -22,7 +22,6 @@ foreach(folder msg dat)
       DEPENDS ${src} ${SAMPLE_TOOLS}/to_cp932.py
       COMMENT "Converting sample/src/${folder}/${name} to Shift_JIS" VERBATIM)
     list(APPEND sample_${folder}_files ${out})
-    list(APPEND sample_text_sources ${src})
   endforeach()
 endforeach()
 
@@ -50,35 +49,21 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SAMPLE_TOOLS}/m
 string(STRIP "${picture_list}" picture_list)
 string(REPLACE "\n" ";" picture_list "${picture_list}")
 set(picture_outputs)
-set(picture_names "")
 foreach(entry ${picture_list})
   get_filename_component(folder ${entry} DIRECTORY)
-  get_filename_component(name ${entry} NAME)
   list(APPEND picture_outputs ${SAMPLE_GEN}/${entry})
   list(APPEND sample_${folder}_files ${SAMPLE_GEN}/${entry})
-  string(APPEND picture_names "${name}\n")
 endforeach()
 add_custom_command(OUTPUT ${picture_outputs}
   COMMAND ${Python3_EXECUTABLE} ${SAMPLE_TOOLS}/make_pictures.py ${SAMPLE_GEN}
   DEPENDS ${SAMPLE_TOOLS}/make_pictures.py ${SAMPLE_TOOLS}/shell_pictures.py ${SAMPLE_TOOLS}/raster.py
   COMMENT "Drawing the sample pictures" VERBATIM)
 
-# The scripts are checked against the tables and pictures before anything is packed.
-file(CONFIGURE OUTPUT ${SAMPLE_GEN}/pictures.txt CONTENT "${picture_names}")
-file(GLOB eye_descriptions CONFIGURE_DEPENDS ${SAMPLE_SRC}/eye/*)
-file(GLOB sys_descriptions CONFIGURE_DEPENDS ${SAMPLE_SRC}/sys/*)
-add_custom_command(OUTPUT ${SAMPLE_GEN}/check.stamp
-  COMMAND ${Python3_EXECUTABLE} ${SAMPLE_TOOLS}/check_scripts.py --src ${SAMPLE_SRC}
-          --pictures ${SAMPLE_GEN}/pictures.txt --stamp ${SAMPLE_GEN}/check.stamp
-  DEPENDS ${SAMPLE_TOOLS}/check_scripts.py ${sample_text_sources} ${eye_descriptions} ${sys_descriptions}
-          ${SAMPLE_GEN}/pictures.txt
-  COMMENT "Checking the sample scripts" VERBATIM)
-
 add_custom_command(OUTPUT ${SAMPLE_DATA}/nvx.ini
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/nvx.ini ${SAMPLE_DATA}/nvx.ini
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/nvx.ini VERBATIM)
 
-set(sample_outputs ${SAMPLE_DATA}/nvx.ini ${SAMPLE_GEN}/check.stamp)
+set(sample_outputs ${SAMPLE_DATA}/nvx.ini)
 if(TARGET nvx-arc)
   # sample_pack(ARCHIVE FOLDER [--compress]): packs the files of one folder into ARCHIVE.arc.
   # The archives use the default keys of nvx-arc and the engine.
@@ -93,7 +78,7 @@ if(TARGET nvx-arc)
       COMMAND ${CMAKE_COMMAND} -E make_directory ${SAMPLE_DATA} ${SAMPLE_GEN}/${folder}
       COMMAND ${CMAKE_COMMAND} -E rm -f ${out}
       COMMAND $<TARGET_FILE:nvx-arc> pack ${out} ${inputs} ${ARGN} -q
-      DEPENDS nvx-arc ${sample_${folder}_files} ${SAMPLE_GEN}/check.stamp
+      DEPENDS nvx-arc ${sample_${folder}_files}
       COMMENT "Packing sample/${archive}.arc" VERBATIM)
     set(sample_outputs ${sample_outputs} ${out} PARENT_SCOPE)
   endfunction()
@@ -122,6 +107,16 @@ if(TARGET nvx-arc)
   sample_pack(ev1 ev1)
   sample_pack(effect effect)
   sample_pack(system system --compress)
+  # The packed game is checked as the engine reads it: scripts, tables, the key table and every file
+  # they name. A problem fails the build (warnings too).
+  if(TARGET nvx-lint)
+    add_custom_command(OUTPUT ${SAMPLE_GEN}/lint.stamp
+      COMMAND $<TARGET_FILE:nvx-lint> --data ${SAMPLE_DATA} --strict -q
+      COMMAND ${CMAKE_COMMAND} -E touch ${SAMPLE_GEN}/lint.stamp
+      DEPENDS nvx-lint ${sample_outputs}
+      COMMENT "Checking the sample game with nvx-lint" VERBATIM)
+    list(APPEND sample_outputs ${SAMPLE_GEN}/lint.stamp)
+  endif()
 else()
   message(STATUS "nvx-arc is not built yet: the sample target only generates and checks its files")
   list(APPEND sample_outputs ${picture_outputs} ${sample_msg_files} ${sample_dat_files})

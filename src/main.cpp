@@ -26,6 +26,7 @@
 #include "platform/headless/InputScript.h"
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlBackend.h"
+#include "resource/FileSystem.h"
 #include "resource/Keys.h"
 
 namespace fs = std::filesystem;
@@ -50,8 +51,12 @@ const OptionInfo kOptions[] = {
     {"archive-key", "archive_key", true, "K   key of the archives"},
     {"system-key", "system_key", true, "K    key of the system archive"},
     {"lib-key", "lib_key", true, "K       key of the screen definition files"},
+    {"override-dir", "override_dir", true,
+     "DIR files that take the place of archive entries (default: the data folder's override/)"},
     {"start", "start", true, "SCRIPT[:LABEL]  the first script to run (and the label to start at)"},
     {"trace", "trace", true, "FILE    write every executed tag and jump to FILE"},
+    {"text-log", "text_log", true, "FILE write each page's text to FILE as it is shown, UTF-8 (- for standard output)"},
+    {"font", "font", true, "FONT     the face of the text: a font file or a fontconfig family (default IPAGothic)"},
     {"dump-vars", "dump_vars", true, "FILE    write every variable to FILE at exit"},
     {"input", "input", true, "FILE    with --headless: input script (clicks, keys at given frames)"},
     {"dump", "dump", true, "DIR     with --headless: folder for dumped frames"},
@@ -288,6 +293,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // A folder named on the command line is taken from the current folder; nvx.ini's from the data folder.
+  if (auto dir = settings.Get("override_dir");
+      dir && !dir->empty() && settings.Origin("override_dir") == "--override-dir")
+    settings.Set("override_dir", fs::absolute(*dir, ec).string(), "--override-dir");
   settings.LoadIni(dataDir / "nvx.ini");
   if (!CheckSettings(settings)) return 2;
   // Texts in nvx.ini are UTF-8; the program keeps them in Shift_JIS.
@@ -298,6 +307,11 @@ int main(int argc, char** argv) {
   if (settings.GetBool("print_paths")) {
     std::string problem = paths.writeDir.empty() ? noWriteDir : WriteFolderProblem(paths.writeDir, false);
     std::printf("data:  %s\n", paths.dataDir.c_str());
+    fs::path overrideDir = OverrideDirectorySetting(paths.dataDir);
+    if (overrideDir.empty())
+      std::printf("override: none\n");
+    else
+      std::printf("override: %s%s\n", overrideDir.c_str(), fs::is_directory(overrideDir, ec) ? "" : " (not there)");
     if (paths.writeDir.empty()) {
       std::printf("write: none (%s)\nlog:   none\n", problem.c_str());
     } else {

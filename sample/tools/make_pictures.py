@@ -525,6 +525,90 @@ PICTURES += [
 ]
 
 
+# -- message windows -------------------------------------------------------------
+
+# Window 0's frame "win.BMP" is made by the engine: pure magenta becomes the configured tint, pure green is
+# left out, and alpha 93 becomes the configured frame alpha. Its edges are drawn without anti-aliasing,
+# since only pixels of exactly these values are replaced.
+KEY_TINT = (255, 0, 255)
+KEY_OUT = (0, 255, 0)
+KEY_ALPHA = 93
+WIN_W, WIN_H = 1024, 200
+
+
+def _in_round_rect(x, y, x0, y0, x1, y1, r):
+    """Whether the pixel centre (x + 0.5, y + 0.5) lies inside the rounded rectangle."""
+    px, py = x + 0.5, y + 0.5
+    if px < x0 or px >= x1 or py < y0 or py >= y1:
+        return False
+    cx = min(max(px, x0 + r), x1 - r)
+    cy = min(max(py, y0 + r), y1 - r)
+    return (px - cx) ** 2 + (py - cy) ** 2 <= r * r
+
+
+def win_frame():
+    c = Canvas(WIN_W, WIN_H, KEY_OUT + (255,))
+    rim = (235, 235, 245, 230)
+    line = (200, 200, 215, KEY_ALPHA)
+    for y in range(WIN_H):
+        for x in range(WIN_W):
+            if _in_round_rect(x, y, 14, 10, WIN_W - 14, WIN_H - 6, 20):
+                colour = KEY_TINT + (KEY_ALPHA,)
+                if not _in_round_rect(x, y, 17, 13, WIN_W - 17, WIN_H - 9, 17):
+                    colour = rim
+                elif y == 20 and 40 <= x < WIN_W - 40:
+                    colour = line
+                i = (y * WIN_W + x) * 4
+                c.px[i:i + 4] = bytes(colour)
+    return c
+
+
+# The speakers with a plate of their own in "name.bmp" (the others get their name drawn); "name.csv"
+# (sample/src/dat/) gives each plate's rectangle: 200 x 36 from y = 36 x row.
+NAME_PLATES = (("AKANE", (200, 50, 70)), ("MIDORI", (50, 140, 80)))
+PLATE_W, PLATE_H = 200, 36
+
+
+def name_plates():
+    c = Canvas(PLATE_W, PLATE_H * len(NAME_PLATES))
+    for row, (name, colour) in enumerate(NAME_PLATES):
+        y = row * PLATE_H
+        c.round_rect(2, y + 3, PLATE_W - 2, y + PLATE_H - 3, 12, (255, 255, 255, 235))
+        c.round_rect(5, y + 6, PLATE_W - 5, y + PLATE_H - 6, 9, colour)
+        w = text_width(name, 3)
+        c.text((PLATE_W - w) // 2, y + 8, name, 3, (255, 255, 255))
+    return c
+
+
+def click_wait_icon():
+    """Nine 48 x 40 frames side by side: a triangle that drops and comes back, with a glow."""
+    c = Canvas(48 * 9, 40)
+    for f in range(9):
+        x0 = f * 48
+        dy = 6 * math.sin(math.pi * f / 8)
+        c.circle(x0 + 24, 18 + dy, 13, (255, 230, 150, 70))
+        c.polygon([(x0 + 13, 10 + dy), (x0 + 35, 10 + dy), (x0 + 24, 28 + dy)], (255, 236, 170))
+        c.polygon([(x0 + 17, 12 + dy), (x0 + 31, 12 + dy), (x0 + 24, 23 + dy)], (250, 180, 60))
+    return c
+
+
+def vertical_window():
+    """The frame of window 1, where the sample writes vertically."""
+    c = Canvas(240, 460)
+    c.round_rect(0, 0, 240, 460, 22, (235, 225, 245, 220))
+    c.round_rect(4, 4, 236, 456, 19, (40, 25, 70, 170))
+    return c
+
+
+MESSAGE_PICTURES = [
+    ("system", "win.BMP", _bmp(win_frame, alpha_plane=True)),
+    ("system", "name.bmp", _bmp(name_plates, bits=32)),
+    ("system", "icon.bmp", _bmp(click_wait_icon, bits=32)),
+    ("system", "win_tate.png", _png(vertical_window, True)),
+]
+PICTURES += MESSAGE_PICTURES
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("out", nargs="?")

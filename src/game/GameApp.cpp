@@ -12,6 +12,7 @@
 #include "resource/Keys.h"
 #include "script/effect/EffectFamily.h"
 #include "script/image/ImageFamily.h"
+#include "script/message/WindowFamily.h"
 #include "script/transition/TransitionFamily.h"
 
 CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const GamePaths& paths)
@@ -30,6 +31,8 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   std::string panicKey = AppSettings().GetString("panic_key", "Pause");
   m_panicKey = platform::SjisEqualNoCase(panicKey, "none") ? 0 : platform::VirtualKeyOfName(panicKey);
   m_gameMain.Get<CTransitionFamily>().SetRunner(&m_transitions, &m_draw.BackBuffer());
+  CWindowFamily& windows = m_gameMain.Get<CWindowFamily>();
+  windows.SetTarget(&m_draw.BackBuffer());
   m_gameMain.SetShell(&m_shell);
   m_gameMain.SetRandom(&EngineRandom());
   m_gameMain.SetReadFlags(&m_readFlags);
@@ -189,6 +192,14 @@ bool CGameApp::StartupSequence() {
   m_readFlags.SetKeyByte(ReadFlagKeyByte());
   if (CArchive* scripts = m_files.Slot(kKindScript)) m_readFlags.BuildTable(*scripts);
   static_cast<void>(m_readFlags.Load());  // a damaged file is logged; the table then starts unread
+  // The text renderer's face; without one the game goes on and its text shows no glyphs.
+  (void)m_gameMain.Get<CWindowFamily>().LoadFont(AppSettings().GetString("font"));
+  if (std::string textLog = AppSettings().GetString("text_log"); !textLog.empty()) {
+    if (m_textLog.Open(textLog))
+      m_gameMain.Get<CWindowFamily>().onPageShown = [this](const std::string& line) { m_textLog.Write(line); };
+    else
+      m_errorLog.ReportDetail("the text log cannot be written", textLog);
+  }
   if (!m_inputActions.LoadKeyTableFile("system2.lib"))
     platform::ShowMessageBox("ERROR", sjis(u8"system2.lib がありません。"));
   if (m_systemButtons.LoadTableFile() == CSystemButtonManager::LoadResult::kMissing)

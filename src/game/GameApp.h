@@ -29,6 +29,7 @@
 #include "script/GameMain.h"
 #include "script/VariableStore.h"
 #include "script/image/EventCgList.h"
+#include "script/message/TextLog.h"
 
 class CParticleEffects;
 
@@ -147,5 +148,6 @@ class CGameApp : public CNVXApp {
   CSystemButtonManager m_systemButtons;
   // The ten transition tasks, made once and lent to the story's Update.
   CTransitions m_transitions;
+  CTextLog m_textLog;
   CGameMain m_gameMain;
 };

@@ -2,7 +2,9 @@
 // allocated, so a damaged archive costs at most the entries it damages.
 #include "resource/Archive.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -120,6 +122,8 @@ bool CArchive::Open(const std::filesystem::path& path) {
   m_open = 0;
   m_error.clear();
   m_damage.clear();
+  m_loose = false;
+  m_looseFiles.clear();
 
   uint64_t fileSize = 0;
   if (!FileSize(f.get(), fileSize)) {
@@ -177,6 +181,49 @@ bool CArchive::Open(const std::filesystem::path& path) {
   return true;
 }
 
+void CArchive::OpenLoose(const std::filesystem::path& folder, std::vector<ArchiveRecord> records,
+                         std::vector<std::filesystem::path> files) {
+  m_index.clear();
+  m_error.clear();
+  m_damage.clear();
+  m_compressed = 0;
+  m_entries = std::move(records);
+  m_looseFiles = std::move(files);
+  m_looseFiles.resize(m_entries.size());
+  for (uint32_t i = 0; i < m_entries.size(); ++i) {
+    m_entries[i].position = i;
+    m_entries[i].stored = m_entries[i].size;
+    m_entries[i].offset = 0;
+    m_index.insert_or_assign(NormaliseName(m_entries[i].name), i);
+  }
+  m_count = static_cast<uint32_t>(m_entries.size());
+  m_loose = true;
+  m_open = 1;
+  m_path = folder;
+}
+
+int CArchive::ReadLoose(const ArchiveRecord& record, uint8_t* buffer, size_t bufferSize, std::string* error) const {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return 0;
+  };
+  if (record.position >= m_looseFiles.size()) return fail("no file for the entry");
+  if (bufferSize < record.size) return fail("buffer is smaller than the entry");
+  // O_NOFOLLOW: a file replaced by a link after the folder was read is not followed out of it.
+  int fd = ::open(m_looseFiles[record.position].c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return fail("cannot be opened: " + std::string(std::strerror(errno)));
+  File f(::fdopen(fd, "rb"));
+  if (!f) {
+    ::close(fd);
+    return fail("cannot be opened");
+  }
+  uint64_t size = 0;
+  if (!FileSize(f.get(), size)) return fail("is not a regular file");
+  if (size != record.size) return fail("changed size since the game started");
+  if (!ReadAt(f.get(), 0, buffer, record.size)) return fail("cannot be read");
+  return 1;
+}
+
 const ArchiveRecord* CArchive::FindAny(std::string_view name) const {
   auto it = m_index.find(NormaliseName(name));
   return it == m_index.end() ? nullptr : &m_entries[it->second];
@@ -195,7 +242,9 @@ int CArchive::GetSize(std::string_view name, uint32_t& size) const {
 }
 
 int CArchive::Exists(std::string_view name) const {
-  if (!Find(name)) return 0;
+  const ArchiveRecord* record = Find(name);
+  if (!record) return 0;
+  if (m_loose) return record->position < m_looseFiles.size() && OpenForReading(m_looseFiles[record->position]);
   return OpenForReading(m_path) ? 1 : 0;
 }
 
@@ -220,6 +269,7 @@ int CArchive::ReadRecord(const ArchiveRecord& record, uint8_t* buffer, size_t bu
   if (!IsOpen()) return fail("archive is not open");
   if (record.damage) return fail(record.damage);
   if (record.stored == 0) return record.size == 0 ? 1 : fail("entry has no stored bytes");
+  if (m_loose) return ReadLoose(record, buffer, bufferSize, error);
   if (bufferSize < record.size) return fail("buffer is smaller than the entry");
   File f = OpenForReading(m_path);
   if (!f) {

@@ -41,6 +41,12 @@ class CArchive {
   // (after a message box), not a regular file, or an I/O error (see LastError). A file too short for its
   // header or its index opens with the whole entries it holds, or none, and Damage() says so.
   [[nodiscard]] bool Open(const std::filesystem::path& path);
+  // An archive of loose files (the override folder): entry i is named records[i].name and is the whole
+  // file files[i], opened afresh (never through a link) and checked against its recorded size at each read.
+  // The folder stands as the archive's path. A later record of the same name replaces an earlier one.
+  void OpenLoose(const std::filesystem::path& folder, std::vector<ArchiveRecord> records,
+                 std::vector<std::filesystem::path> files);
+  bool IsLoose() const { return m_loose; }
   // What the last successful Open found wrong with the header or the index; empty for an intact one.
   // Damaged entries carry their own reason (ArchiveRecord::damage).
   const std::string& Damage() const { return m_damage; }
@@ -83,6 +89,7 @@ class CArchive {
  private:
   void ShowMissing(const std::filesystem::path& path) const;
   const char* CheckEntry(const ArchiveRecord& record, uint64_t fileSize) const;
+  int ReadLoose(const ArchiveRecord& record, uint8_t* buffer, size_t bufferSize, std::string* error) const;
 
   std::filesystem::path m_path;
   std::string m_key;
@@ -96,4 +103,6 @@ class CArchive {
   bool m_showMessages = true;
   std::string m_error;
   std::string m_damage;
+  bool m_loose = false;
+  std::vector<std::filesystem::path> m_looseFiles;  // by entry position
 };

@@ -1,10 +1,12 @@
 // The archive slots and loading by name: which archive holds a file, reading it whole, logging what is missing.
 #include "resource/FileSystem.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "core/DebugLog.h"
 #include "core/GameErrorLog.h"
+#include "core/Settings.h"
 #include "platform/Sjis.h"
 #include "resource/Archive.h"
 #include "resource/FileNames.h"
@@ -69,6 +71,39 @@ void ReportDamage(const CArchive& archive, const std::filesystem::path& path) {
 
 CFileSystem* g_current = nullptr;
 
+// Well-formed UTF-8 (shortest forms, no surrogates): such a file name is converted to Shift_JIS, any other
+// is taken as Shift_JIS bytes already.
+bool IsUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0, n = text.size(); i < n;) {
+    unsigned char c = p[i];
+    size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || length > n - i) return false;
+    uint32_t code = length == 1 ? c : c & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+      code = (code << 6) | (p[i + k] & 0x3F);
+    }
+    static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+// True when `path` (canonical) lies strictly inside `root` (canonical).
+bool IsInside(const std::filesystem::path& root, const std::filesystem::path& path) {
+  auto r = root.begin(), p = path.begin();
+  for (; r != root.end(); ++r, ++p)
+    if (p == path.end() || *r != *p) return false;
+  return p != path.end();
+}
+
+void RefuseOverride(const std::filesystem::path& file, const char* why) {
+  DebugLog().Printf("override folder: %s: %s", file.c_str(), why);
+  GameErrorLog().ReportDetail(std::string("override file not used: ") + why, PathForLog(file));
+}
+
 }  // namespace
 
 CFileSystem::CFileSystem() {
@@ -76,6 +111,8 @@ CFileSystem::CFileSystem() {
   m_baseDir = std::filesystem::current_path(ec);
   m_writeDir = m_baseDir;
   for (auto& slot : m_slots) slot = std::make_unique<CArchive>();
+  m_override = std::make_unique<CArchive>();
+  m_override->SetShowMessages(false);
 }
 
 CFileSystem::~CFileSystem() {
@@ -98,6 +135,91 @@ void CFileSystem::SetKeys(const std::string& archiveKey, const std::string& syst
   m_keysSet = true;
 }
 
+void CFileSystem::SetOverrideDirectory(const std::filesystem::path& dir) {
+  m_overrideDir = dir;
+  m_overrideSet = true;
+}
+
+std::filesystem::path OverrideDirectorySetting(const std::filesystem::path& dataDir) {
+  auto value = AppSettings().Get("override_dir");
+  if (!value) return dataDir / "override";
+  if (value->empty()) return {};  // "override_dir =": no override folder
+  std::filesystem::path dir(*value);
+  return dir.is_absolute() ? dir : dataDir / dir;
+}
+
+// Every plain file directly in the folder becomes an entry named by its file name (UTF-8 names in
+// Shift_JIS); dot files and folders are passed over, and a link counts only when it ends at a file inside
+// the folder. Names that differ only in ASCII case name one entry: the smallest name in byte order wins,
+// whatever order the folder lists them in.
+void CFileSystem::OpenOverride() {
+  m_override = std::make_unique<CArchive>();
+  m_override->SetShowMessages(false);
+  std::error_code ec;
+  if (m_overrideDir.empty() || !std::filesystem::is_directory(m_overrideDir, ec)) return;
+  const std::filesystem::path root = std::filesystem::canonical(m_overrideDir, ec);
+  if (ec) return;
+  struct Found {
+    std::string diskName;
+    std::string name;  // Shift_JIS
+    std::filesystem::path file;
+    uint64_t size;
+  };
+  std::vector<Found> found;
+  for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
+    const std::string diskName = entry.path().filename().string();
+    if (diskName.empty() || diskName[0] == '.') continue;
+    bool converted = true;
+    std::string name = IsUtf8(diskName) ? platform::Utf8ToSjis(diskName, &converted) : diskName;
+    if (!converted || !IsPlainFileName(name)) {
+      DebugLog().Printf("override folder: %s: the name is no plain Shift_JIS file name", entry.path().c_str());
+      continue;
+    }
+    std::error_code fileEc;
+    std::filesystem::path file = entry.path();
+    if (entry.is_symlink(fileEc)) {
+      file = std::filesystem::canonical(entry.path(), fileEc);
+      if (fileEc || !IsInside(root, file)) {
+        RefuseOverride(entry.path(), "a link that leads out of the folder");
+        continue;
+      }
+    }
+    if (!std::filesystem::is_regular_file(file, fileEc)) continue;
+    uint64_t size = std::filesystem::file_size(file, fileEc);
+    if (fileEc) continue;
+    if (size > EntryLimitSetting()) {
+      RefuseOverride(entry.path(), "larger than the entry limit");
+      continue;
+    }
+    found.push_back({diskName, std::move(name), std::move(file), size});
+  }
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.diskName < b.diskName; });
+  std::vector<ArchiveRecord> records;
+  std::vector<std::filesystem::path> paths;
+  std::vector<std::string> taken;
+  for (Found& f : found) {
+    std::string key = CArchive::NormaliseName(f.name);
+    if (std::find(taken.begin(), taken.end(), key) != taken.end()) {
+      DebugLog().Printf("override folder: %s: another file of that name (ASCII case aside) is used", f.file.c_str());
+      continue;
+    }
+    taken.push_back(key);
+    ArchiveRecord record;
+    record.name = f.name;
+    record.size = static_cast<uint32_t>(f.size);
+    records.push_back(std::move(record));
+    paths.push_back(std::move(f.file));
+  }
+  DebugLog().Printf("override folder %s: %zu files", root.c_str(), records.size());
+  m_override->OpenLoose(root, std::move(records), std::move(paths));
+}
+
+CArchive* CFileSystem::ArchiveFor(std::string_view name, int slot) {
+  CArchive* archive = Slot(slot);
+  if (archive && m_override->Find(name)) return m_override.get();
+  return archive;
+}
+
 std::filesystem::path CFileSystem::ArchivePath(int slot) const {
   return ResolveInFolder(m_baseDir, kSlots[slot].file);
 }
@@ -114,6 +236,8 @@ bool CFileSystem::OpenArchives() {
     m_archiveKey = ArchiveKeySetting();
     m_systemKey = SystemKeySetting();
   }
+  if (!m_overrideSet) m_overrideDir = OverrideDirectorySetting(m_baseDir);
+  OpenOverride();
   for (int slot : kMainSlots) {
     PrepareSlot(slot);
     std::filesystem::path path = ArchivePath(slot);
@@ -151,7 +275,7 @@ int CFileSystem::LoadFile(std::string_view name, int kind, FileBuffer& buffer) {
       return 0;
     }
   } else {
-    archive = Slot(kind);
+    archive = ArchiveFor(name, kind);
   }
   uint32_t size = 0;
   if (!archive || !archive->GetSize(name, size)) {
@@ -181,30 +305,33 @@ int CFileSystem::AllocFile(FileBuffer& buffer, size_t size) {
 }
 
 uint32_t CFileSystem::GetFileSize(std::string_view name, int kind) {
-  CArchive* archive = Slot(kind);
+  CArchive* archive = ArchiveFor(name, kind);
   uint32_t size = 0;
   if (archive) archive->GetSize(name, size);
   return size;
 }
 
 int CFileSystem::FileExists(std::string_view name, int kind) {
-  CArchive* archive = Slot(kind);
+  CArchive* archive = ArchiveFor(name, kind);
   return archive ? archive->Exists(name) : 0;
 }
 
 CArchive* CFileSystem::FindImageArchive(std::string_view name) {
+  if (m_override->Find(name)) return m_override.get();
   for (int slot : kImageSlots)
     if (m_slots[slot]->Find(name)) return m_slots[slot].get();
   return nullptr;
 }
 
 bool CFileSystem::HasImageEntry(std::string_view name) {
+  if (m_override->FindAny(name)) return true;
   for (int slot : kImageSlots)
     if (m_slots[slot]->FindAny(name)) return true;
   return false;
 }
 
 CArchive* CFileSystem::FindSoundArchive(std::string_view name) {
+  if (m_override->Find(name)) return m_override.get();
   for (int slot : kSoundSlots)
     if (m_slots[slot]->Find(name)) return m_slots[slot].get();
   return nullptr;

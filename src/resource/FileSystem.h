@@ -31,6 +31,15 @@ class CFileSystem {
   void SetWriteDirectory(const std::filesystem::path& writeDir);
   const std::filesystem::path& WriteDirectory() const { return m_writeDir; }
 
+  // The override folder: loose files that take the place of archive entries of the same name (matched as
+  // entry names are, ASCII case ignored), for every kind and search. Without a call, OpenArchives takes it
+  // from the setting override_dir (relative to the data folder), default "override". Read once, by
+  // OpenArchives: only plain files directly in it count, and links that lead out of it are refused.
+  void SetOverrideDirectory(const std::filesystem::path& dir);
+  const std::filesystem::path& OverrideDirectory() const { return m_overrideDir; }
+  // The loose files as an archive (no entries when the folder is missing); never null.
+  CArchive* Override() { return m_override.get(); }
+
   // Keys from the settings (archive_key, system_key); without a call, OpenArchives takes them from the
   // settings itself, with the built-in defaults of resource/Keys.h.
   void SetKeys(const std::string& archiveKey, const std::string& systemKey);
@@ -67,13 +76,23 @@ class CFileSystem {
   std::string m_archiveKey;
   std::string m_systemKey;
   std::unique_ptr<CArchive> m_slots[kSlotCount];
+  std::unique_ptr<CArchive> m_override;
+  std::filesystem::path m_overrideDir;
+  bool m_overrideSet = false;
 
   // The path of a slot's archive in the data folder (file names matched without regard to ASCII case).
   std::filesystem::path ArchivePath(int slot) const;
   void PrepareSlot(int slot);
+  void OpenOverride();
+  // The override's entry for a name, else the slot's archive (null outside the slots).
+  CArchive* ArchiveFor(std::string_view name, int slot);
   bool m_writeDirSet = false;
   bool m_keysSet = false;
 };
+
+// The override folder the settings name for a data folder: override_dir (relative to dataDir), or
+// dataDir/override.
+std::filesystem::path OverrideDirectorySetting(const std::filesystem::path& dataDir);
 
 inline CFileSystem& Files() {
   return CFileSystem::Current();

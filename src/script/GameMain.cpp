@@ -19,6 +19,8 @@
 #include "script/SceneFamily.h"
 #include "script/VariableStore.h"
 #include "script/choice/ChoiceFamily.h"
+#include "script/message/SpeakerLine.h"
+#include "script/message/WindowFamily.h"
 
 namespace {
 
@@ -40,9 +42,9 @@ CGameMain::CGameMain() {
   m_name = "CGameMain";
   m_description = "CGameMain::" + sjis(u8"【ゲームメイン】");
   m_shell = &DefaultShell();
-  m_windows = &m_pageText;
   m_random = &EngineRandom();
   m_families = MakeCommandFamilies(*this);
+  m_windows = &Get<CWindowFamily>();
   SetCallback(kUpdatePass, [this] { return FrameUpdate(); });
 }
 
@@ -55,7 +57,7 @@ void CGameMain::SetShell(IGameShell* shell) {
 }
 
 void CGameMain::SetMessageWindows(IMessageWindows* windows) {
-  m_windows = windows ? windows : &m_pageText;
+  m_windows = windows ? windows : &Get<CWindowFamily>();
 }
 
 void CGameMain::SetRandom(CRandom* random) {
@@ -240,6 +242,7 @@ void CGameMain::PressButton() {
 
 void CGameMain::ToggleWindowHidden() {
   m_state.windowHidden = m_state.windowHidden ? 0 : 1;
+  m_windows->StartPlayerFade();
   if (m_state.windowHidden)
     m_shell->SetGroupVisible(1, 0);
   else if (Get<CSceneFamily>().State().systemIconsOn)
@@ -490,22 +493,12 @@ void CGameMain::StepLoop() {
 
 void CGameMain::AppendText(std::string_view text) {
   const int window = m_state.currentWindow;
-  const std::string_view open = "\x81\x79", close = "\x81\x7A";  // 【 】
-  if (text.substr(0, 2) == open) {
-    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-    for (size_t i = 2; i + 1 < text.size();) {
-      if (text.substr(i, 2) == close) {
-        std::string_view name = text.substr(2, i - 2);
-        std::string_view rest = text.substr(i + 2);
-        if (!rest.empty() && rest.front() == '\r') rest.remove_prefix(1);
-        if (!rest.empty() && rest.front() == '\n') rest.remove_prefix(1);
-        m_windows->AppendText(window, rest);
-        m_windows->SetSpeaker(window, CutSjis(name, 63));
-        return;
-      }
-      i += platform::IsSjisLead(p[i]) ? 2 : 1;
-    }
-    // Without its closing bracket the line is no speaker line: it is shown as it is.
+  std::string_view name, rest;
+  // Without its closing bracket a line is no speaker line: it is shown as it is.
+  if (SplitSpeakerLine(text, name, rest)) {
+    m_windows->AppendText(window, rest);
+    m_windows->SetSpeaker(window, CutSjis(name, MessageWindowRecord::kSpeakerSize - 1));
+    return;
   }
   m_windows->AppendText(window, text);
 }

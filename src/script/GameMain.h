@@ -13,7 +13,6 @@
 #include "script/CommandFamily.h"
 #include "script/CommandTable.h"
 #include "script/InterpreterState.h"
-#include "script/PageText.h"
 #include "script/ScriptSource.h"
 #include "script/ScriptTrace.h"
 
@@ -38,7 +37,7 @@ class CGameMain : public CTask {
   // ---- wiring (set by the owner; every pointer may be null)
   void SetVariables(VariableStore* variables) { m_variables = variables; }
   void SetShell(IGameShell* shell);
-  // Null selects the built-in page text.
+  // The message windows the step loop writes to; null selects the window family's own.
   void SetMessageWindows(IMessageWindows* windows);
   void SetReadFlags(IReadFlags* readFlags) { m_readFlags = readFlags; }
   void SetRandom(CRandom* random);
@@ -133,7 +132,6 @@ class CGameMain : public CTask {
   uint32_t Now() const;
   const ScriptSource& Script() const { return m_script; }
   IMessageWindows& Windows() { return *m_windows; }
-  const CPageText& PageText() const { return m_pageText; }
   // The variables in use (an empty store while none is wired).
   VariableStore& Vars() const;
   CRandom& Random() { return *m_random; }
@@ -169,7 +167,6 @@ class CGameMain : public CTask {
   IMessageWindows* m_windows = nullptr;
   IReadFlags* m_readFlags = nullptr;
   CRandom* m_random = nullptr;
-  CPageText m_pageText;
   CScriptTrace m_trace;
   bool m_loopReported = false;
   std::set<std::string> m_reported;

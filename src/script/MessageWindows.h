@@ -18,4 +18,6 @@ class IMessageWindows {
   // 1 when this revealed anything.
   virtual int RevealAll(int window) = 0;
   virtual bool IsRevealed(int window) const = 0;
+  // The player hides or shows the windows: each window that is not hidden starts its fade.
+  virtual void StartPlayerFade() {}
 };

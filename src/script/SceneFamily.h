@@ -53,7 +53,7 @@ class CSceneFamily final : public ICommandFamily {
   [[nodiscard]] bool RestoreState(StateReader& in) override;
 
   const SceneState& State() const { return m_state; }
-  // SystemIcon, WinOn and WinOff: the story's icons shown or hidden (group 1 of the system buttons).
+  // The system buttons shown or hidden (SystemIcon, WinOn, WinOff).
   void SetSystemIcons(bool on);
   // The end of a demo (DemoEnd, or the player's action): back to where DemoRun was, in its scene type.
   void DemoEnd();

@@ -42,18 +42,19 @@ constexpr int kSmallDifference = 16;
 const char kUsageText[] =
     "usage: nvx-e2e --nvx PROGRAM --data DIR --golden DIR --out DIR --frames N --check F1,F2,...\n"
     "               [--input FILE] [--config FILE] [--seed N] [--expect-frames N] [--update]\n"
-    "               [--timeout SECONDS] [-- MORE-PROGRAM-OPTIONS]\n"
+    "               [--timeout SECONDS] [--read-first N] [-- MORE-PROGRAM-OPTIONS]\n"
     "\n"
     "Runs PROGRAM --headless --strict on the game in DIR for N frames (with the input script FILE), dumps\n"
     "the frames F1,F2,... into --out and compares each with frame-NNNNNN.png in --golden, exactly. The run\n"
     "must exit 0 and print nothing but its closing line. On a mismatch the actual frame and a difference\n"
     "picture stay in --out. --expect-frames: the run must end after exactly this many frames (the game\n"
     "quit by itself). --update: write the frames into --golden instead of comparing. --timeout: stop a\n"
-    "run that takes longer (default 300 seconds).\n";
+    "run that takes longer (default 300 seconds). --read-first: play N frames without input first, with the\n"
+    "same save folder, so that the checked run meets text the player has read (skip stops at unread text).\n";
 
 struct Options {
   std::string nvx, data, golden, out, input, config, seed = "1";
-  uint64_t frames = 0, timeout = 300;
+  uint64_t frames = 0, timeout = 300, readFirst = 0;
   std::vector<uint64_t> check;
   std::optional<uint64_t> expectFrames;
   bool update = false;
@@ -104,6 +105,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       *text->second = value;
     } else if (arg == "--frames") {
       ok = ParseNumber(value, o.frames) && o.frames > 0;
+    } else if (arg == "--read-first") {
+      ok = ParseNumber(value, o.readFirst);
     } else if (arg == "--timeout") {
       ok = ParseNumber(value, o.timeout) && o.timeout > 0;
     } else if (arg == "--check") {
@@ -331,6 +334,19 @@ int main(int argc, char** argv) {
   const fs::path logPath = out / "nvx.log";
   int signal = 0;
   bool timedOut = false;
+  if (o.readFirst > 0) {
+    std::vector<std::string> first = {o.nvx,         "--headless",  "--data", o.data, "--save-dir",
+                                      save.string(), "--frames",    std::to_string(o.readFirst),
+                                      "--seed",      o.seed};
+    if (!o.config.empty()) first.insert(first.end(), {"--config", o.config});
+    first.insert(first.end(), o.extra.begin(), o.extra.end());
+    int status = RunProgram(first, out / "read-first.log", runtime, o.timeout, &signal, &timedOut);
+    if (status != 0 || signal != 0 || timedOut) {
+      std::fprintf(stderr, "nvx-e2e: the first reading failed (status %d); see %s\n", status,
+                   (out / "read-first.log").c_str());
+      return kFail;
+    }
+  }
   int status = RunProgram(args, logPath, runtime, o.timeout, &signal, &timedOut);
   std::string log;
   platform::ReadWholeFile(logPath, log);

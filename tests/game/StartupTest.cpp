@@ -89,6 +89,21 @@ TEST_F(StartupTest, MissingDataFolderIsAnErrorAndStrictFailsOnProblems) {
   EXPECT_EQ(RunNvx("--headless --strict --frames 5 --data '" + (dir / "data").string() + "'", dir / "out.txt"), 3);
 }
 
+// The sample game without its font: the start-up says what was looked for and the game goes on, its
+// pages reaching the text log all the same.
+TEST_F(StartupTest, AMissingFontIsNamedAndTheTextLogStillGetsThePages) {
+  fs::path sample = fs::path(std::getenv("NVX_BUILD_DIR")) / "sample";
+  if (!fs::exists(sample / "msg.arc")) GTEST_SKIP() << "the sample game is not packed";
+  ASSERT_EQ(RunNvx("--headless --frames 120 --font NoSuchFontForNvx --save-dir '" + (dir / "save").string() +
+                       "' --text-log '" + (dir / "text.log").string() + "' --data '" + sample.string() + "'",
+                   dir / "out.txt"),
+            0);
+  std::string out = Read(dir / "out.txt");
+  EXPECT_NE(out.find("font not found: no font of family \"NoSuchFontForNvx\""), std::string::npos) << out;
+  EXPECT_NE(out.find("1 line(s) in the game error log"), std::string::npos) << out;
+  EXPECT_EQ(Read(dir / "text.log").substr(0, 33), "青空の下、いつもの丘。");
+}
+
 TEST_F(StartupTest, AStartUpThatStopsTheGameExitsWithStatus1StrictOrNot) {
   fs::create_directories(dir / "data");
   fs::create_directories(dir / "folder" / "ev2.arc");  // a sub-archive that cannot be opened at all

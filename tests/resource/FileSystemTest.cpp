@@ -261,3 +261,102 @@ TEST_F(FileSystemTest, ImageAliasTableStopsAt300Rows) {
   EXPECT_EQ(table.Rows().size(), 300u);
   EXPECT_EQ(table.FindAlias("a300"), nullptr);
 }
+
+TEST_F(FileSystemTest, OverrideFolderTakesThePlaceOfEntriesOfTheSameName) {
+  PackMain();
+  Pack("bg.arc", {{"bg.bmp", Bytes("packed picture")}});
+  Pack("se.arc", {{"click.wav", Bytes("packed sound")}});
+  namespace fs = std::filesystem;
+  fs::create_directories(m_dir / "override");
+  WriteFile(m_dir / "override" / "MAIN.TXT", "loose script");  // matched as entry names are: case aside
+  WriteFile(m_dir / "override" / "BG.bmp", "loose picture");
+  WriteFile(m_dir / "override" / "click.wav", "loose sound");
+  WriteFile(m_dir / "override" / U8(u8"新しい.csv"), "new table");  // not in any archive
+  WriteFile(m_dir / "override" / "empty.csv", "");                  // empty: absent, as an empty entry is
+  ASSERT_TRUE(files.OpenArchives());
+  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(files.OverrideDirectory(), m_dir / "override");
+
+  FileBuffer buffer;
+  ASSERT_EQ(files.LoadFile("main.txt", kKindScript, buffer), 1);
+  EXPECT_EQ(buffer, Bytes("loose script"));
+  EXPECT_EQ(files.GetFileSize("Main.Txt", kKindScript), 12u);
+  EXPECT_EQ(files.FileExists("main.txt", kKindScript), 1);
+  EXPECT_EQ(files.FindImageArchive("bg.BMP"), files.Override());
+  std::vector<uint8_t> picture(13);
+  ASSERT_EQ(files.FindImageArchive("bg.bmp")->Read("bg.bmp", picture.data(), picture.size()), 1);
+  EXPECT_EQ(picture, Bytes("loose picture"));
+  ASSERT_EQ(files.LoadFile("click.wav", kKindSound, buffer), 1);
+  EXPECT_EQ(buffer, Bytes("loose sound"));
+  ASSERT_EQ(files.LoadFile(sjis(u8"新しい.csv"), kKindData, buffer), 1);
+  EXPECT_EQ(buffer, Bytes("new table"));
+  EXPECT_EQ(files.LoadFile("empty.csv", kKindData, buffer), 0);
+  // Entries the folder does not hold still come from their archives; slots stay what they are.
+  ASSERT_EQ(files.LoadFile("table.csv", kKindData, buffer), 1);
+  EXPECT_EQ(buffer, Bytes("a,b\r\n"));
+  EXPECT_EQ(files.Slot(0)->Find("main.txt")->size, 6u);
+  EXPECT_EQ(files.LoadFile("main.txt", 99, buffer), 0) << "no slot, no override";
+
+  // A file changed after the start is not read half: the read fails and says so.
+  lines.clear();
+  WriteFile(m_dir / "override" / "MAIN.TXT", "longer loose script");
+  EXPECT_EQ(files.LoadFile("main.txt", kKindScript, buffer), 0);
+  EXPECT_EQ(lines.size(), 1u);
+
+  // override_dir names another folder (relative to the data folder); empty means none.
+  fs::create_directories(m_dir / "fr");
+  WriteFile(m_dir / "fr" / "main.txt", "french");
+  CFileSystem other;
+  other.SetBaseDirectory(m_dir.path());
+  AppSettings().Set("override_dir", "fr");
+  ASSERT_TRUE(other.OpenArchives());
+  ASSERT_EQ(other.LoadFile("main.txt", kKindScript, buffer), 1);
+  EXPECT_EQ(buffer, Bytes("french"));
+  AppSettings().Set("override_dir", "");
+  CFileSystem none;
+  none.SetBaseDirectory(m_dir.path());
+  bool opened = none.OpenArchives();
+  AppSettings().Clear();
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(none.OverrideDirectory().empty());
+  ASSERT_EQ(none.LoadFile("main.txt", kKindScript, buffer), 1);
+  EXPECT_EQ(buffer, Bytes("script"));
+}
+
+TEST_F(FileSystemTest, OverrideNamesNeverLeaveTheFolder) {
+  PackMain();
+  namespace fs = std::filesystem;
+  const fs::path loose = m_dir / "override";
+  fs::create_directories(loose / "sub");
+  WriteFile(m_dir / "secret.txt", "outside");
+  WriteFile(loose / "sub" / "deep.txt", "in a subfolder");
+  WriteFile(loose / ".hidden.txt", "dot file");
+  WriteFile(loose / "real.txt", "inside");
+  fs::create_symlink(m_dir / "secret.txt", loose / "out.txt");
+  fs::create_symlink("../secret.txt", loose / "out2.txt");
+  fs::create_symlink("real.txt", loose / "alias.txt");  // a link that stays inside is followed
+  fs::create_symlink(m_dir.path(), loose / "up");
+  ASSERT_TRUE(files.OpenArchives());
+  ASSERT_EQ(lines.size(), 3u) << "out.txt, out2.txt and the folder link up";
+  for (const std::string& line : lines)
+    EXPECT_NE(line.find("override file not used: a link that leads out of the folder"), std::string::npos) << line;
+
+  FileBuffer buffer;
+  for (const std::string& name :
+       std::vector<std::string>{"out.txt", "out2.txt", "../secret.txt", "..\\secret.txt", "up\\secret.txt",
+                                "up/secret.txt", "sub/deep.txt", "sub\\deep.txt", "deep.txt", ".hidden.txt", ".", "..",
+                                "", (m_dir / "secret.txt").string(), "/etc/passwd", "C:secret.txt"}) {
+    EXPECT_EQ(files.Override()->Find(name), nullptr) << name;
+    EXPECT_EQ(files.FindImageArchive(name), nullptr) << name;
+    EXPECT_EQ(files.LoadFile(name, kKindScript, buffer), 0) << name;
+  }
+  ASSERT_EQ(files.LoadFile("alias.txt", kKindScript, buffer), 1);
+  EXPECT_EQ(buffer, Bytes("inside"));
+  ASSERT_EQ(files.LoadFile("real.txt", kKindScript, buffer), 1);
+
+  // A file swapped for a link after the start is not followed out of the folder.
+  fs::remove(loose / "real.txt");
+  fs::create_symlink(m_dir / "secret.txt", loose / "real.txt");
+  EXPECT_EQ(files.LoadFile("real.txt", kKindScript, buffer), 0);
+  EXPECT_NE(buffer, Bytes("outside"));
+}

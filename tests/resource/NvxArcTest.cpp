@@ -303,3 +303,46 @@ TEST_F(NvxArcTest, ScrambleAndDescrambleLibFiles) {
   EXPECT_EQ(ReadFile(dir / "back.csv"), plain);
   EXPECT_EQ(Arc({"scramble", (dir / "plain.csv").string()}).status, 2);
 }
+
+TEST_F(NvxArcTest, ExtractIntoTheOverrideLayoutOfAGame) {
+  // Two entries of one name: the game reads the later, and only that one is written.
+  std::string arc;
+  std::string error;
+  ASSERT_TRUE(BuildArchive({{"main.txt", Bytes("old")},
+                            {sjis(u8"日本語.png"), Bytes("picture")},
+                            {"MAIN.TXT", Bytes("script")},
+                            {"empty.txt", {}}},
+                           1, keys::kDefaultArchiveKey, arc, &error))
+      << error;
+  WriteFile(dir / "msg.arc", arc);
+  fs::path game = dir / "game";
+  fs::create_directories(game / "override");
+  WriteFile(game / "override" / "Main.txt", "stale");  // replaced in place: one file per name
+  ASSERT_EQ(Arc({"extract", (dir / "msg.arc").string(), "--override-layout", "-o", game.string(), "-q"}).status, 0);
+  EXPECT_EQ(ReadFile(game / "override" / "Main.txt"), "script");
+  EXPECT_FALSE(fs::exists(game / "override" / "MAIN.TXT"));
+  EXPECT_FALSE(fs::exists(game / "override" / "main.txt"));
+  EXPECT_EQ(ReadFile(game / "override" / U8(u8"日本語.png")), "picture");
+  EXPECT_FALSE(fs::exists(game / "override" / "empty.txt")) << "an empty file would take the place of nothing";
+  EXPECT_FALSE(fs::exists(game / "override" / "nvx-arc-manifest.txt"));
+
+  // The game finds them without any archive; nvx.ini's override_dir chooses the folder.
+  CGameErrorLog log;
+  log.Setup(1, nullptr, "");
+  CGameErrorLog::SetCurrent(&log);
+  CFileSystem files;
+  files.SetBaseDirectory(game);
+  files.SetOverrideDirectory(game / "override");
+  ASSERT_TRUE(files.OpenArchives());
+  FileBuffer buffer;
+  ASSERT_EQ(files.LoadFile("main.txt", kKindScript, buffer), 1);
+  EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "script");
+  EXPECT_EQ(files.FindImageArchive(sjis(u8"日本語.png")), files.Override());
+  CGameErrorLog::SetCurrent(nullptr);
+  WriteFile(game / "nvx.ini", "override_dir = fr\n");
+  ASSERT_EQ(
+      Arc({"extract", (dir / "msg.arc").string(), "main.txt", "--override-layout", "-o", game.string(), "-q"}).status,
+      0);
+  EXPECT_EQ(ReadFile(game / "fr" / "MAIN.TXT"), "script") << "named as the entry the game reads";
+  EXPECT_EQ(Arc({"list", (dir / "msg.arc").string(), "--override-layout"}).status, 2);
+}

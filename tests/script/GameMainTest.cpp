@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "PageText.h"
 #include "ScriptTestUtil.h"
 #include "script/GameShell.h"
 #include "script/ReadFlags.h"
@@ -126,14 +127,16 @@ TEST(GameMainRun, TraceAndDumpOfTheAcceptanceScript) {
 
 TEST(GameMainRun, TraceIsUtf8AndShowsTheSpeakerLineAsWritten) {
   World world({{"main.txt", S(u8"【太郎】\r\n「やあ」\"\t\r\n<KW>\r\n")}});
+  CPageText pageText;
+  world.game.SetMessageWindows(&pageText);
   TempDir dir;
   world.game.SetTraceFile(dir / "trace.txt");
   world.Start();
   world.Frame();
   world.game.SetTraceFile({});
   EXPECT_EQ(ReadText(dir / "trace.txt"), U8(u8"main.txt:1: \"【太郎】\\n「やあ」\\\"\\n\"\nmain.txt:3: <KW>\n"));
-  EXPECT_EQ(world.game.PageText().Speaker(0), S(u8"太郎"));
-  EXPECT_EQ(world.game.PageText().Page(0), S(u8"「やあ」\"\r\n"));
+  EXPECT_EQ(pageText.Speaker(0), S(u8"太郎"));
+  EXPECT_EQ(pageText.Page(0), S(u8"「やあ」\"\r\n"));
 }
 
 // One script per row; b tells what ran.
@@ -277,10 +280,12 @@ TEST(GameMainRun, JumpWithinTheResidentScriptDoesNotReload) {
 
 TEST(GameMainRun, ClickWaitRevealsThenAdvances) {
   World world({{"main.txt", "Page one<KW>\r\n<Inc a>\r\nPage two<KW>\r\n"}});
+  CPageText pageText;
+  world.game.SetMessageWindows(&pageText);
   world.Start();
   world.Frame();
   EXPECT_EQ(world.game.State().clickWait, 1);
-  EXPECT_EQ(world.game.PageText().RenderedPage(0), "Page one");
+  EXPECT_EQ(pageText.RenderedPage(0), "Page one");
   world.Frame(3);
   EXPECT_EQ(world.Int("a"), 0);
   world.game.Decide(0);
@@ -291,16 +296,18 @@ TEST(GameMainRun, ClickWaitRevealsThenAdvances) {
   world.Frame();
   EXPECT_EQ(world.Int("a"), 1);
   // The window still holds page one, so the line break after <KW> is text.
-  EXPECT_EQ(world.game.PageText().RenderedPage(0), "Page one\r\n\r\nPage two");
+  EXPECT_EQ(pageText.RenderedPage(0), "Page one\r\n\r\nPage two");
 }
 
 TEST(GameMainRun, ClearedWindowStartsWithoutAnEmptyLine) {
   World world({{"main.txt", "One<KW>\r\n<WinClear>\r\nTwo<KW>\r\n"}});
+  CPageText pageText;
+  world.game.SetMessageWindows(&pageText);
   world.Start();
   world.Frame();
   world.game.Decide(0);
   world.Frame(2);
-  EXPECT_EQ(world.game.PageText().RenderedPage(0), "Two");
+  EXPECT_EQ(pageText.RenderedPage(0), "Two");
 }
 
 TEST(GameMainRun, TimedWaitRunsOutAndKeepsADecide) {
@@ -344,6 +351,8 @@ TEST(GameMainRun, AutoModeAdvancesAfterItsDelay) {
   RecordingShell shell;
   shell.autoStep = 9;  // 30500 - 9 * 3000 = 3500 ms
   world.game.SetShell(&shell);
+  CPageText pageText;  // shows the page at once, so the delay starts at the wait
+  world.game.SetMessageWindows(&pageText);
   world.Start();
   world.game.EditState().autoRequest = 1;
   world.Frame();
@@ -390,9 +399,11 @@ TEST(GameMainRun, AProblemInALoopIsReportedOnce) {
 
 TEST(GameMainRun, TextOverflowShowsTheMessageBoxAndGoesOn) {
   World world({{"main.txt", std::string(1100, 'x') + "<KW>\r\n"}});
+  CPageText pageText;
+  world.game.SetMessageWindows(&pageText);
   world.Start();
   world.Frame();
-  EXPECT_EQ(world.game.PageText().RenderedPage(0), std::string(1023, 'x'));
+  EXPECT_EQ(pageText.RenderedPage(0), std::string(1023, 'x'));
   ASSERT_EQ(world.logs.Boxes().size(), 1u);
   EXPECT_NE(world.logs.Boxes()[0].find(U8(u8"スクリプトサイズオーバーフロー!!")), std::string::npos);
 }

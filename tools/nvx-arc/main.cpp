@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "Manifest.h"
+#include "core/Settings.h"
 #include "platform/AtomicFile.h"
 #include "platform/Sjis.h"
 #include "resource/Archive.h"
 #include "resource/ArchiveWriter.h"
 #include "resource/Descramble.h"
 #include "resource/FileNames.h"
+#include "resource/FileSystem.h"
 #include "resource/Keys.h"
 
 namespace fs = std::filesystem;
@@ -32,6 +34,9 @@ const char kUsageText[] =
     "  extract ARCHIVE [NAME...] [-o DIR] [--key K]\n"
     "                                             write entries as files into DIR (default .); a full\n"
     "                                             extraction also writes DIR/nvx-arc-manifest.txt\n"
+    "  extract ARCHIVE [NAME...] --override-layout [-o GAME]\n"
+    "                                             write the entries the game reads into the override\n"
+    "                                             folder of the game in GAME (default .), as loose files\n"
     "  pack ARCHIVE FILE-OR-DIR... [--compress] [--key K]\n"
     "  pack ARCHIVE --manifest FILE [--key K]     build an archive (folders are walked, dot files skipped)\n"
     "  verify ARCHIVE [--key K] [--json]          read and decode every entry, report damage\n"
@@ -51,6 +56,7 @@ struct Options {
   std::optional<std::string> output;
   std::optional<std::string> manifest;
   bool compress = false;
+  bool overrideLayout = false;
   bool json = false;
   bool quiet = false;
 };
@@ -276,8 +282,91 @@ int Verify(const Options& options) {
 
 // ---- extract ----
 
+// The entries the game reads, as loose files of the override folder of the game in `-o` (its nvx.ini may
+// name another folder): named so that the game's lookup finds them, one file per name, no manifest.
+int ExtractToOverride(const Options& options) {
+  const std::string& path = options.positional[0];
+  CArchive archive;
+  if (!OpenArchive(archive, path, options)) return kFailed;
+  fs::path game = options.output ? fs::path(*options.output) : fs::path(".");
+  std::error_code ec;
+  AppSettings().LoadIni(game / "nvx.ini");
+  fs::path dir = OverrideDirectorySetting(fs::absolute(game, ec));
+  if (dir.empty()) {
+    Error(Quote(game / "nvx.ini") + ": override_dir names no folder");
+    return kFailed;
+  }
+  fs::create_directories(dir, ec);
+  if (!fs::is_directory(dir, ec)) {
+    Error(Quote(dir) + ": cannot create the folder");
+    return kFailed;
+  }
+  // Files already there, by folded name: a new one of the same name replaces the old file.
+  std::map<std::string, std::string> present;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    std::string name = entry.path().filename().string();
+    present[CArchive::NormaliseName(platform::Utf8ToSjis(name))] = name;
+  }
+
+  std::vector<const ArchiveRecord*> chosen;
+  int failures = archive.Damage().empty() ? 0 : 1;
+  if (options.positional.size() == 1) {
+    for (const ArchiveRecord& e : archive.Entries())
+      if (archive.FindAny(e.name) == &e) chosen.push_back(&e);  // a later entry of the name hides this one
+  } else {
+    for (size_t i = 1; i < options.positional.size(); ++i) {
+      const ArchiveRecord* e = archive.FindAny(platform::Utf8ToSjis(options.positional[i]));
+      if (!e) {
+        Error(Quote(path) + ": no entry '" + options.positional[i] + "'");
+        ++failures;
+      } else {
+        chosen.push_back(e);
+      }
+    }
+  }
+  std::vector<uint8_t> buffer;
+  int written = 0;
+  for (const ArchiveRecord* e : chosen) {
+    std::string where = Quote(path) + ": entry " + std::to_string(e->position) + " '" + Shown(e->name) + "'";
+    const std::string utf8 = Utf8Name(e->name);
+    const bool converts = platform::Utf8ToSjis(utf8) == e->name;
+    if (!IsPlainFileName(e->name) || !IsSafeDiskName(utf8) || !converts || e->name[0] == '.') {
+      Error(where + ": refused, the game could not find it under any file name of the override folder");
+      ++failures;
+      continue;
+    }
+    if (e->stored == 0) {
+      Info(where + ": empty, skipped (an empty file takes the place of nothing)");
+      continue;
+    }
+    std::string why = e->damage ? e->damage : "";
+    if (!e->damage) buffer.assign(e->size, 0);
+    if (e->damage || !archive.ReadRecord(*e, buffer.data(), buffer.size(), &why)) {
+      Error(where + ": " + why);
+      ++failures;
+      continue;
+    }
+    std::string key = CArchive::NormaliseName(e->name);
+    std::string diskName = present.count(key) ? present[key] : utf8;
+    present[key] = diskName;
+    std::string writeError;
+    if (!platform::WriteFileAtomic(dir / diskName,
+                                   std::string_view(reinterpret_cast<const char*>(buffer.data()), buffer.size()),
+                                   &writeError)) {
+      Error(Quote(dir / diskName) + ": " + writeError);
+      ++failures;
+      continue;
+    }
+    ++written;
+  }
+  Info("extracted " + std::to_string(written) + " of " + std::to_string(chosen.size()) + " entries into " + Quote(dir) +
+       (failures ? ", " + std::to_string(failures) + " failed" : ""));
+  return failures ? kFailed : kOk;
+}
+
 int Extract(const Options& options) {
   if (options.positional.empty()) return Usage("extract takes an archive");
+  if (options.overrideLayout) return ExtractToOverride(options);
   const std::string& path = options.positional[0];
   CArchive archive;
   if (!OpenArchive(archive, path, options)) return kFailed;
@@ -570,6 +659,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& problem)
       if (!value("--manifest", options.manifest)) return false;
     } else if (arg == "--compress") {
       options.compress = true;
+    } else if (arg == "--override-layout") {
+      options.overrideLayout = true;
     } else if (arg == "--json") {
       options.json = true;
     } else if (arg == "-q" || arg == "--quiet") {
@@ -601,6 +692,7 @@ int main(int argc, char** argv) {
   g_quiet = options.quiet;
   if (options.json && options.command != "list" && options.command != "verify")
     return Usage("--json is for list and verify");
+  if (options.overrideLayout && options.command != "extract") return Usage("--override-layout is for extract");
   if (options.command == "list") return List(options);
   if (options.command == "verify") return Verify(options);
   if (options.command == "extract") return Extract(options);

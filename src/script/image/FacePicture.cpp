@@ -31,13 +31,3 @@ void CFacePicture::Sync(const char* fileName) {
   std::memcpy(m_fileName, name.c_str(), name.size() + 1);
   if (!name.empty()) LoadSurface(m_fileName, &m_picture);
 }
-
-void CFacePicture::Draw(CDirectDrawSurface& target, int opacity) {
-  if (!m_picture.HasPixelMemory() || opacity <= 0) return;
-  int width = m_picture.GetWidth(), height = m_picture.GetHeight();
-  int y = kBottom - height;
-  if (opacity >= 255)
-    target.BitBlt(0, y, width, height, &m_picture, 0, 0, 2);
-  else
-    target.BitBltAlpha(0, y, width, height, &m_picture, 0, 0, opacity);
-}

@@ -1,4 +1,5 @@
-// The face picture of the message window (Face): its file name, kept in save files, and its picture.
+// The face picture of the message window (Face): its file name and its picture. The message windows draw
+// it (bottom at y = 600).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,6 @@
 class CFacePicture {
  public:
   static constexpr size_t kFileNameSize = 260;
-  static constexpr int kBottom = 600;
 
   // The Face command: the picture is released; "OFF" (any case) clears the name, anything else becomes
   // the name and, when not empty, is loaded.
@@ -22,9 +22,6 @@ class CFacePicture {
   const char* FileName() const { return m_fileName; }
   bool IsShown() const { return m_fileName[0] != 0; }
   CDirectDrawSurface& Picture() { return m_picture; }
-
-  // Left edge at 0, bottom at y = 600: opaque at 255, else blended at that opacity.
-  void Draw(CDirectDrawSurface& target, int opacity);
 
  private:
   char m_fileName[kFileNameSize] = {};

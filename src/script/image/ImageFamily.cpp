@@ -8,9 +8,7 @@
 #include "platform/Sjis.h"
 #include "resource/FileSystem.h"
 #include "script/GameMain.h"
-#include "script/SceneFamily.h"
 #include "script/image/ImageCommands.h"
-#include "script/zoom/ZoomFamily.h"
 
 namespace {
 
@@ -60,8 +58,6 @@ void CImageFamily::StartGame() {
   else
     m_overlays.Clear();
   m_objects.Create(CImageObjects::kInitialCount);
-  // The zoom windows come right after the eye animations.
-  m_objects.SetAfterEyes([this](CDirectDrawSurface& frame) { m_game.Get<CZoomFamily>().Draw(frame); });
   // The objects are composed in the draw pass, before the message layer draws over them.
   m_game.SetCallback(CTaskNode::kDrawPass, [this] {
     if (m_backBuffer && m_backBuffer->HasPixelMemory()) m_objects.UpdateFrame(*m_backBuffer);
@@ -101,14 +97,6 @@ void CImageFamily::SetTimedWait(uint32_t ms) {
 
 bool CImageFamily::IsSkipping() {
   return m_game.IsSkippingEffects();
-}
-
-bool CImageFamily::AreWindowsHidden() {
-  return m_game.State().windowHidden != 0;
-}
-
-const char* CImageFamily::FaceFile() {
-  return m_game.Get<CSceneFamily>().State().faceFile;
 }
 
 void CImageFamily::PictureProblem(PictureLoad problem, std::string_view fileName) {

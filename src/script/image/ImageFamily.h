@@ -85,8 +85,6 @@ class CImageFamily final : public ICommandFamily, private ImageHost {
   int32_t IntArgument(std::string_view text) override;
   void SetTimedWait(uint32_t ms) override;
   bool IsSkipping() override;
-  bool AreWindowsHidden() override;
-  const char* FaceFile() override;
   const CImageAliasTable* AliasTable() override { return m_tables.aliases; }
   const CAnimePreloadList* PreloadList() override { return m_tables.preload; }
   CEventCgList* EventCgs() override { return m_tables.eventCgs; }

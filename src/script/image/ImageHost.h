@@ -28,10 +28,6 @@ class ImageHost {
   virtual void DrawMovieFrame(CDirectDrawSurface&) {}
   // The hover picture of an open mask choice, drawn over the composed objects.
   virtual void DrawMaskChoiceHover(CDirectDrawSurface&) {}
-  // The player has hidden the message windows (the face picture is not drawn then).
-  virtual bool AreWindowsHidden() { return false; }
-  // The face file name the interpreter keeps (Face), or null when the objects keep their own.
-  virtual const char* FaceFile() { return nullptr; }
 
   virtual const CImageAliasTable* AliasTable() { return nullptr; }
   virtual const CAnimePreloadList* PreloadList() { return nullptr; }

@@ -403,11 +403,6 @@ void CImageObjects::UpdateFrame(CDirectDrawSurface& frame) {
     if (!IsAnimating()) frame.BitBlt(0, 0, kScreenWidth, kScreenHeight, &Cache(), 0, 0, 0);
   }
   host.DrawMaskChoiceHover(frame);
-  if (!m_overlaysByMessageLayer) {
-    DrawEyeAnimations(frame);
-    if (m_afterEyes) m_afterEyes(frame);
-    DrawFace(frame);
-  }
 }
 
 void CImageObjects::DrawEyeAnimations(CDirectDrawSurface& target) {
@@ -417,10 +412,4 @@ void CImageObjects::DrawEyeAnimations(CDirectDrawSurface& target) {
     if (!eye.IsActive() || (!object.visible && !object.fade.active) || object.surface->m_scale <= 0) continue;
     eye.Draw(target, object.x + object.shakeX, object.y + object.shakeY, Host().Random());
   }
-}
-
-void CImageObjects::DrawFace(CDirectDrawSurface& target, int opacity) {
-  m_face.Sync(Host().FaceFile());
-  if (Host().AreWindowsHidden()) return;
-  m_face.Draw(target, opacity);
 }

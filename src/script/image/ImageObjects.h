@@ -1,5 +1,5 @@
-// The image objects of CGameMain: the table of numbered picture layers, their stacking, the letterbox and
-// face picture, the per-frame update of their animations and the composition of the frame.
+// The image objects of CGameMain: the table of numbered picture layers, their stacking, the letterbox, the
+// per-frame update of their animations and the composition of the frame.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 
 #include "graphics/DirectDrawSurface.h"
 #include "script/image/AnimationTable.h"
-#include "script/image/FacePicture.h"
 #include "script/image/ImageHost.h"
 #include "script/image/ImageObject.h"
 #include "script/image/ImageObjectRecord.h"
@@ -88,13 +87,12 @@ class CImageObjects {
   int32_t LetterboxTarget() const { return *m_letterboxTarget; }
   // RkoScope: the bar target, `instant` jumps to it; sets the animating flag.
   void RkoScope(bool on, bool instant);
-  CFacePicture& Face() { return m_face; }
 
   // ---- Per frame ----
 
   // The draw callback's work: from the cache while nothing moves, otherwise the animations advance and
-  // the objects are composed into `frame`; then the mask-choice hover and, unless the message layer
-  // draws them, the eye animations and the face picture.
+  // the objects are composed into `frame`; then the mask-choice hover. The eye animations are drawn over
+  // it by the message display task (DrawEyeAnimations), the face picture with the message windows.
   void UpdateFrame(CDirectDrawSurface& frame);
   // Advances every move, rate, shake and fade and the letterbox; returns whether anything still runs.
   bool AdvanceAnimations();
@@ -112,13 +110,6 @@ class CImageObjects {
   bool DrawObject(CDirectDrawSurface& target, ImageObject& object);
   // The eye animations of the visible objects, at their positions plus shake plus the eye offset.
   void DrawEyeAnimations(CDirectDrawSurface& target);
-  // The face picture unless the windows are hidden (opacity as the name plate's while window 0 fades).
-  void DrawFace(CDirectDrawSurface& target, int opacity = 255);
-  // Until the message layer draws the eyes and the face over its windows, UpdateFrame draws them.
-  void SetOverlaysDrawnByMessageLayer(bool on) { m_overlaysByMessageLayer = on; }
-  // What UpdateFrame draws right after the eye animations, before the face (the zoom windows). Once the
-  // message layer draws the overlays, it calls this drawing itself between the eyes and its windows.
-  void SetAfterEyes(std::function<void(CDirectDrawSurface&)> draw) { m_afterEyes = std::move(draw); }
 
  private:
   // The object will be drawn over the whole screen with opaque pixels only.
@@ -135,8 +126,5 @@ class CImageObjects {
   int32_t* m_letterboxTarget = &m_ownLetterboxTarget;
   int32_t* m_letterboxLevel = &m_ownLetterboxLevel;
   AnimationCounters m_counters;
-  CFacePicture m_face;
   CDirectDrawSurface m_cache;
-  bool m_overlaysByMessageLayer = false;
-  std::function<void(CDirectDrawSurface&)> m_afterEyes;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "graphics/PixelFormat.h"
+#include "graphics/image/ImageLoaders.h"
 #include "script/message/MessagePictures.h"
 
 namespace {
@@ -142,7 +143,8 @@ void CMessageDisplay::EndGame() {
 bool CMessageDisplay::SetFramePicture(int window, const char* file) {
   CDirectDrawSurface& frame = Frame(window);
   frame.Release();
-  return file && file[0] && LoadMessagePicture(file, frame);
+  if (file && file[0]) LoadSurface(file, &frame);
+  return frame.HasPixelMemory();
 }
 
 void CMessageDisplay::RebuildBuiltInFrame(const FrameLook& look) {
@@ -163,7 +165,7 @@ void CMessageDisplay::ApplyWindowSettings(MessageRenderer& renderer, int window,
 
 // ---- Each frame ----
 
-void CMessageDisplay::DrawWindows(CDirectDrawSurface& target, std::span<MessageWindowRecord, kWindowCount> windows,
+void CMessageDisplay::DrawWindows(CDirectDrawSurface* target, std::span<MessageWindowRecord, kWindowCount> windows,
                                   MessageRenderer& renderer, const WindowsFrameState& state) {
   // One counter for every window: at speeds 0..4 a cell starts every 5 - speed frames.
   int speed = std::clamp(state.textSpeed, 0, 9);
@@ -173,41 +175,47 @@ void CMessageDisplay::DrawWindows(CDirectDrawSurface& target, std::span<MessageW
     tick = true;
   }
   for (int w = kWindowCount - 1; w >= 0; --w) DrawWindow(target, w, windows[size_t(w)], renderer, state, tick);
-  DrawNamePlate(target, windows[0], state);
-  DrawClickWaitIcon(target, windows[0], state);
+  if (!target) return;
+  DrawNamePlate(*target, windows[0], state);
+  DrawClickWaitIcon(*target, windows[0], state);
   if (state.face && !state.windowHidden && state.face->HasPixelMemory()) {
     const WindowSettings& s = windows[0].settings;
     int level = FadeLevel(s, false);
     CDirectDrawSurface* face = state.face;
     int y = kFaceBottom - face->GetHeight();
     if (level >= 255)
-      target.BitBlt(0, y, face->GetWidth(), face->GetHeight(), face, 0, 0, 2);
+      target->BitBlt(0, y, face->GetWidth(), face->GetHeight(), face, 0, 0, 2);
     else
-      target.BitBltAlpha(0, y, face->GetWidth(), face->GetHeight(), face, 0, 0, level);
+      target->BitBltAlpha(0, y, face->GetWidth(), face->GetHeight(), face, 0, 0, level);
   }
 }
 
-void CMessageDisplay::DrawWindow(CDirectDrawSurface& target, int window, MessageWindowRecord& record,
+void CMessageDisplay::DrawWindow(CDirectDrawSurface* target, int window, MessageWindowRecord& record,
                                  MessageRenderer& renderer, const WindowsFrameState& state, bool revealTick) {
   WindowSettings& s = record.settings;
   StepFade(s);
   const bool fading = s.fadeStep > 0;
   const int opacity = WindowOpacity(s, state.windowHidden, state.opacityPercent);
   CDirectDrawSurface& frame = m_frame[window];
-  if (frame.HasPixelMemory()) {
+  if (target && frame.HasPixelMemory()) {
     int fw = frame.GetWidth(), fh = frame.GetHeight();
     if (fading)
-      target.BitBltAlpha(record.windowX, record.windowY, fw, fh, &frame, 0, 0, opacity);
+      target->BitBltAlpha(record.windowX, record.windowY, fw, fh, &frame, 0, 0, opacity);
     else if (!s.hidden && !state.windowHidden && opacity > 254)
-      target.BitBlt(record.windowX, record.windowY, fw, fh, &frame, 0, 0, 2);
+      target->BitBlt(record.windowX, record.windowY, fw, fh, &frame, 0, 0, 2);
     else if (!s.hidden && !state.windowHidden)
-      target.BitBltAlpha(record.windowX, record.windowY, fw, fh, &frame, 0, 0, opacity);
+      target->BitBltAlpha(record.windowX, record.windowY, fw, fh, &frame, 0, 0, opacity);
   }
   if (!HasCells(record)) return;
 
   // Hidden by the player, the text goes with the frames, and it comes back with them; a window hidden by
-  // the script keeps its text.
-  if (!state.windowHidden || fading) {
+  // the script keeps its text. Without a target the steps of the cells still advance.
+  if (!target && (!state.windowHidden || fading)) {
+    for (int i = 0; i < std::clamp(record.cellCount, 0, MessageWindowRecord::kMaxCells); ++i) {
+      MessageCell& c = record.cells[i];
+      if (IsDrawnCell(c) && c.reveal > 0 && c.reveal < kRevealShown) ++c.reveal;
+    }
+  } else if (target && (!state.windowHidden || fading)) {
     renderer.Place(record, GeometryOf(window, s), PageView::kWindow, m_placement);
     const int scale = fading && (state.windowHidden || !s.hidden) ? FadeLevel(s, state.windowHidden) : 255;
     CDirectDrawSurface& text = m_text[window];
@@ -216,10 +224,10 @@ void CMessageDisplay::DrawWindow(CDirectDrawSurface& target, int window, Message
       if (!IsDrawnCell(c) || c.reveal <= 0) continue;
       int step = std::min(c.reveal, kRevealShown);
       int opacityOfCell = (step >= kRevealShown ? 255 : step * 255 / 10) * scale / 255;
-      CopyText(target, text, record.windowX, record.windowY, m_placement.cells[size_t(i)].copy, opacityOfCell);
+      CopyText(*target, text, record.windowX, record.windowY, m_placement.cells[size_t(i)].copy, opacityOfCell);
       for (int r = 0; r < m_placement.rubyCount; ++r)
         if (record.ruby[r].active && record.ruby[r].first == i)
-          CopyText(target, text, record.windowX, record.windowY, m_placement.ruby[size_t(r)].copy, opacityOfCell);
+          CopyText(*target, text, record.windowX, record.windowY, m_placement.ruby[size_t(r)].copy, opacityOfCell);
       if (step < kRevealShown) c.reveal = step + 1;
     }
   }

@@ -76,7 +76,8 @@ class CMessageDisplay {
   void StartGame(const FrameLook& look);
   // Releases every picture.
   void EndGame();
-  // WinImage: the window's frame picture is released and `file` read into it; false when it cannot be.
+  // WinImage: the window's frame picture is released and `file` read into it; false when it cannot be
+  // (the caller reports it, at the command).
   bool SetFramePicture(int window, const char* file);
   // The frame of window 0 made again from "win.BMP" with a new look (the config screen's tint and opacity).
   void RebuildBuiltInFrame(const FrameLook& look);
@@ -95,6 +96,11 @@ class CMessageDisplay {
   // surface at each cell's reveal step, then the reveal at the text speed; for window 0 the name plate and
   // the click-wait icon; then the face picture.
   void DrawWindows(CDirectDrawSurface& target, std::span<MessageWindowRecord, kWindowCount> windows,
+                   MessageRenderer& renderer, const WindowsFrameState& state) {
+    DrawWindows(&target, windows, renderer, state);
+  }
+  // Without a target nothing is drawn, but the fades and the reveal go on as they would on the screen.
+  void DrawWindows(CDirectDrawSurface* target, std::span<MessageWindowRecord, kWindowCount> windows,
                    MessageRenderer& renderer, const WindowsFrameState& state);
 
   // Called when a window's last cell has been revealed (the auto mode restarts its timer).
@@ -105,7 +111,7 @@ class CMessageDisplay {
 
  private:
   static int Index(int window) { return window >= 0 && window < kWindowCount ? window : 0; }
-  void DrawWindow(CDirectDrawSurface& target, int window, MessageWindowRecord& record, MessageRenderer& renderer,
+  void DrawWindow(CDirectDrawSurface* target, int window, MessageWindowRecord& record, MessageRenderer& renderer,
                   const WindowsFrameState& state, bool revealTick);
   void DrawNamePlate(CDirectDrawSurface& target, const MessageWindowRecord& record, const WindowsFrameState& state);
   void DrawClickWaitIcon(CDirectDrawSurface& target, const MessageWindowRecord& record, const WindowsFrameState& state);

@@ -22,10 +22,10 @@ bool SplitSpeakerLine(std::string_view text, std::string_view& name, std::string
   return true;
 }
 
-std::string TextLogLine(const MessageWindowRecord& record) {
+std::string TextLogLine(const MessageWindowRecord& record, int firstCell) {
   int n = std::clamp(record.cellCount, 0, MessageWindowRecord::kMaxCells);
   std::string sjisText;
-  for (int i = 0; i < n; ++i) {
+  for (int i = std::max(firstCell, 0); i < n; ++i) {
     const MessageCell& c = record.cells[i];
     if (c.kind == kCellWide || c.kind == kCellNarrow) sjisText.append(c.ch, strnlen(c.ch, sizeof c.ch));
     if (c.kind == kCellBreak && c.ch[0] != '\0' && !sjisText.empty() && sjisText.back() != ' ') sjisText += ' ';

@@ -12,5 +12,6 @@
 bool SplitSpeakerLine(std::string_view text, std::string_view& name, std::string_view& rest);
 
 // The page as the text log writes it: "name: text" or "text", ruby as "base(ruby)", written line breaks
-// as one space; UTF-8.
-std::string TextLogLine(const MessageWindowRecord& record);
+// as one space; UTF-8. From `firstCell` on: a page that grows over several waits is logged piece by piece,
+// each piece with the speaker.
+std::string TextLogLine(const MessageWindowRecord& record, int firstCell = 0);

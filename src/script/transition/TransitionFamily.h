@@ -53,6 +53,8 @@ class CTransitionFamily final : public ICommandFamily {
   // A transition still running when the game ends is finished without starting the game-main task again.
   void EndGame() override;
 
+  // While a transition runs, the scene's overlays (eyes, zoom windows) wait for the new screen.
+  bool IsRunning() const { return m_running && m_running->IsActive(); }
   // The screen as it was before the last Update (the back buffer's format).
   CDirectDrawSurface& OldScreen() { return m_oldScreen; }
   // What the transitions draw into.

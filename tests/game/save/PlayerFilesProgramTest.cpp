@@ -84,8 +84,8 @@ TEST_F(PlayerFilesProgramTest, APageReadInOneRunIsSkippedInTheNextAndTheFirstUnr
   ASSERT_TRUE(BuildArchive({{"main.txt", std::vector<uint8_t>(script.begin(), script.end())}}, 0,
                            keys::kDefaultArchiveKey, archive));
   ASSERT_TRUE(platform::WriteFileAtomic(dir / "data" / "msg.arc", archive));
-  // Run 1 reads two pages and quits; run 2 holds Ctrl (skip while held) from frame 10 on.
-  ASSERT_TRUE(platform::WriteFileAtomic(dir / "read.txt", "10 click 500 400\n30 quit\n"));
+  // Run 1 reads two pages (the click comes once the first page is shown in full) and quits; run 2 holds Ctrl (skip while held) from frame 10 on.
+  ASSERT_TRUE(platform::WriteFileAtomic(dir / "read.txt", "60 click 500 400\n120 quit\n"));
   ASSERT_TRUE(platform::WriteFileAtomic(dir / "skip.txt", "10 keydown ctrl\n"));
   const std::string base = "--data '" + (dir / "data").string() + "' --start main.txt ";
   auto lastPage = [&](const fs::path& trace) {

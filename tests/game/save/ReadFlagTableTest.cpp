@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "TestSupport.h"
+#include "script/PageText.h"
 #include "core/Settings.h"
 #include "game/save/GameSettings.h"
 #include "game/save/ReadFlagTable.h"
@@ -238,10 +239,12 @@ struct StoryWorld {
     table.SetWriteDirectory(saves.path());
     table.BuildTable(*Files().Slot(kKindScript));
     world.game.SetReadFlags(&table);
+    world.game.SetMessageWindows(&pageText);
   }
   const std::vector<uint8_t>& PagesOf(const char* script) {
     return table.Entries()[size_t(table.FindEntry(script))].pageFlags;
   }
+  CPageText pageText;
   TempDir saves;
   World world;
   ReadFlagTable table;
@@ -251,7 +254,7 @@ TEST(ReadFlagTableTest, AfterAJumpToALabelThePageShownIsMarked) {
   StoryWorld s({{"main.txt", "<Jump mid>\r\nA<KW>\r\nB<KW>\r\n[mid]\r\nC<KW>\r\nD<KW>\r\n"}});
   s.world.Start();
   s.world.RunToEnd();
-  EXPECT_EQ(s.world.game.PageText().RenderedPage(0), "C\r\nD");
+  EXPECT_EQ(s.pageText.RenderedPage(0), "C\r\nD");
   EXPECT_EQ(s.PagesOf("main.txt"), Flags({0, 0, 1, 1}));
 }
 
@@ -272,7 +275,7 @@ TEST(ReadFlagTableTest, AtALoadTheCounterIsTheStepLoops) {
   s.world.game.Decide(0);
   s.world.Frame(2);
   // At the click wait of the second page: the counter points at the third.
-  ASSERT_EQ(s.world.game.PageText().RenderedPage(0), "AB");
+  ASSERT_EQ(s.pageText.RenderedPage(0), "AB");
   ASSERT_EQ(s.table.PageCounter(), 2);
   // A save loaded here tells the table the script and the read position.
   s.table.SetPosition("main.txt", s.world.game.State().position);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "script/PageText.h"
 #include "game/save/GameSettings.h"
 #include "game/save/ReadFlagTable.h"
 #include "script/GameShell.h"
@@ -64,9 +65,11 @@ struct StoryRun {
     loaded = table.Load();
     world.game.SetReadFlags(&table);
     world.game.SetShell(&shell);
+    world.game.SetMessageWindows(&pageText);
   }
-  std::string Shown() { return world.game.PageText().RenderedPage(0); }
+  std::string Shown() { return pageText.RenderedPage(0); }
 
+  CPageText pageText;
   World world;
   GameSettings settings;
   SettingsShell shell;

@@ -119,8 +119,6 @@ class TestHost : public ImageHost {
   const CImageAliasTable* AliasTable() override { return aliases; }
   const CAnimePreloadList* PreloadList() override { return preload; }
   CEventCgList* EventCgs() override { return eventCgs; }
-  bool AreWindowsHidden() override { return windowsHidden; }
-  const char* FaceFile() override { return faceFile; }
   void PictureProblem(PictureLoad problem, std::string_view name) override {
     pictureProblems.push_back((problem == PictureLoad::kDamaged ? "damaged " : "not found ") + std::string(name));
   }
@@ -128,8 +126,6 @@ class TestHost : public ImageHost {
   std::vector<uint32_t> waits;
   std::vector<std::string> pictureProblems;
   bool skipping = false;
-  bool windowsHidden = false;
-  const char* faceFile = nullptr;
   CRandom random{12345};
   const CImageAliasTable* aliases = nullptr;
   const CAnimePreloadList* preload = nullptr;

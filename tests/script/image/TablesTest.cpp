@@ -7,6 +7,7 @@
 #include "graphics/image/AnimePreloadList.h"
 #include "resource/ImageAliasTable.h"
 #include "script/image/EventCgList.h"
+#include "script/image/FacePicture.h"
 #include "script/image/ThumbnailOverlays.h"
 
 using namespace imgtest;
@@ -292,29 +293,15 @@ TEST(ThumbnailOverlayTest, OverlaysFollowTheShownPictures) {
   EXPECT_EQ(PixelAt(thumb, 9, 1), 0u);
 }
 
-TEST(FaceTest, FollowsTheFaceFileAndSitsOnY600) {
+TEST(FaceTest, FollowsTheFaceFile) {
   DataFolder data;
   data.WriteFile("face.bmp", SolidBmp(4, 10, kGreen));
-  TestHost host;
-  CImageObjects images(&host);
-  images.Create(1);
-  CDirectDrawSurface frame;
-  MakeSurface(frame, 1024, 768, {0, 0, 0, 255});
-  char face[260] = "face.bmp";
-  host.faceFile = face;
-  images.DrawFace(frame);
-  EXPECT_EQ(PixelAt(frame, 0, 590), Rgb(0, 255, 0));
-  EXPECT_EQ(PixelAt(frame, 3, 599), Rgb(0, 255, 0));
-  EXPECT_EQ(PixelAt(frame, 0, 589), 0u);
-  EXPECT_EQ(PixelAt(frame, 0, 600), 0u);
-  MakeSurface(frame, 1024, 768, {0, 0, 0, 255});
-  host.windowsHidden = true;
-  images.DrawFace(frame);
-  EXPECT_EQ(PixelAt(frame, 0, 590), 0u);
-  host.windowsHidden = false;
-  face[0] = 0;
-  images.DrawFace(frame);
-  EXPECT_FALSE(images.Face().Picture().HasPixelMemory());
+  CFacePicture face;
+  face.Sync("face.bmp");
+  EXPECT_TRUE(face.IsShown());
+  EXPECT_EQ(face.Picture().GetHeight(), 10);
+  face.Sync("");
+  EXPECT_FALSE(face.Picture().HasPixelMemory());
 
   CFacePicture own;
   own.Set("face.bmp");

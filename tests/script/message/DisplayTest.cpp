@@ -270,8 +270,9 @@ TEST(DisplayTest, MissingPicturesTablesAndFontAreReportedAndLeftOut) {
   EXPECT_FALSE(scene.renderer.LoadFont("NoSuchFamilyForNvxTests"));
   for (const char* name : {"win.BMP", "name.bmp", "name.csv", "icon.bmp", "iconlist.csv", "NoSuchFamilyForNvxTests"})
     EXPECT_TRUE(data.Logged(name)) << name;
+  // WinImage reports a frame it cannot read at the command, once per place in the script.
   EXPECT_FALSE(scene.display.SetFramePicture(1, "gone.bmp"));
-  EXPECT_TRUE(data.Logged("gone.bmp"));
+  EXPECT_FALSE(data.Logged("gone.bmp"));
   // The game goes on: text without a font or pictures draws nothing and fails nothing.
   MessageWindowRecord& w = scene.windows[0];
   w.settings.hidden = 0;

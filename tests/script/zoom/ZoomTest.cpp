@@ -5,6 +5,7 @@
 #include <array>
 
 #include "script/transition/ScreenTestUtil.h"
+#include "script/message/WindowFamily.h"
 #include "script/zoom/ZoomFamily.h"
 
 using namespace screentest;
@@ -32,6 +33,11 @@ std::vector<uint8_t> Bytes(const State& state) {
 
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
   return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+// The zoom windows are drawn (and their moves stepped) by the message layer's task over the frame.
+void DrawOverlays(ScreenWorld& w) {
+  w.game.Get<CWindowFamily>().SetTarget(&w.frame);
 }
 
 }  // namespace
@@ -89,6 +95,7 @@ TEST(ZoomTest, CommandsOnTheTable) {
 // each pair moves its own two values with its easings, and skipping sets them at once.
 TEST(ZoomTest, MovesRunFrameByFrameAfterDrawing) {
   ScreenWorld w(S("\r\n"));
+  DrawOverlays(w);
   w.Start();
   CZoomWindows& zooms = Zooms(w);
   const ZoomWindowRecord& r = zooms.Window(0)->record;
@@ -158,6 +165,7 @@ TEST(ZoomTest, DrawsTheSourceOfTheCompositionAtTheDestination) {
         "<ZoomDst 3, 400, 10, 50, 50>\r\n"
         "<ZoomVisible 3, ON>\r\n"
         "<TW 100000>\r\n"));
+  DrawOverlays(w);
   w.Picture("split.bmp", kW, kH, [](int x, int) {
     return x < 512 ? imgtest::Rgba{255, 0, 0, 255} : imgtest::Rgba{0, 0, 255, 255};
   });
