@@ -102,7 +102,9 @@ void CGameActions::OpenBacklog() {}
 void CGameActions::QuickSave(std::string_view) {}
 void CGameActions::QuickLoad(std::string_view, bool) {}
 void CGameActions::LoadSelectionSave() {}
-void CGameActions::AskYesNo(int) {}
+void CGameActions::AskYesNo(int question) {
+  m_app.Shell().AskReturnToTitle(question);
+}
 
 // ---- Application ----
 

@@ -43,6 +43,9 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_dialog.SetTarget(&m_draw.BackBuffer());
   m_dialog.SetConfirmationsOption([this] { return m_settings.ConfirmationsOn(); });
   m_systemButtons.SetHost(&m_systemButtonHost);
+  m_titleScreen.SetHost(&m_shell);
+  m_titleScreen.SetTarget(&m_draw.BackBuffer());
+  m_titleScreen.SetTransitions(&m_transitions);
 }
 
 CGameApp::~CGameApp() {
@@ -239,18 +242,18 @@ void CGameApp::LoadDataVersion() {
 }
 
 void CGameApp::StartFirstScreen() {
-  OpenTitleScreen();
-}
-
-void CGameApp::OpenTitleScreen() {
   std::string start = AppSettings().GetString("start");
   if (start.empty()) {
-    m_shell.OpenTitle();
+    m_titleScreen.Open(false);
     return;
   }
+  // The author's shortcut past the title: the story at once, with nothing to fade from.
+  start = platform::Utf8ToSjis(start);
+  const size_t colon = start.find(':');
+  const std::string script = start.substr(0, colon);
+  static_cast<void>(m_gameMain.LaunchStory(script, {}, CGameMain::LaunchFade::kNone));
   // A missing start label is in the game error log; the story then runs from the start of its script.
-  static_cast<void>(m_gameMain.StartAt(platform::Utf8ToSjis(start)));
-  m_gameMain.Start(TaskPriority::kDefault);
+  if (colon != std::string::npos) static_cast<void>(m_gameMain.JumpToLabel(start.substr(colon + 1)));
 }
 
 bool CGameApp::WriteOptionFile() {
@@ -268,6 +271,7 @@ void CGameApp::Shutdown() {
   m_gameMain.EndGame();
   m_gameMain.End();
   m_dialog.End();
+  m_titleScreen.End();
   m_systemButtons.End();
   m_panic.End();
   m_gameMain.SetTraceFile({});

@@ -15,12 +15,14 @@
 #include "game/MovieIni.h"
 #include "game/Shell.h"
 #include "game/SystemButtonHost.h"
+#include "game/SystemSound.h"
 #include "game/save/GameSettings.h"
 #include "game/save/OptionFile.h"
 #include "game/save/ReadFlagTable.h"
 #include "game/screens/dialog/YesNoManager.h"
 #include "game/screens/panic/PanicManager.h"
 #include "game/screens/sysbutton/SystemButtonManager.h"
+#include "game/screens/title/Title.h"
 #include "graphics/image/AnimePreloadList.h"
 #include "graphics/transition/Transitions.h"
 #include "platform/InstanceLock.h"
@@ -96,6 +98,10 @@ class CGameApp : public CNVXApp {
   CYesNoManager& Dialog() { return m_dialog; }
   // The icons over the story.
   CSystemButtonManager& SystemButtons() { return m_systemButtons; }
+  CTitle& TitleScreen() { return m_titleScreen; }
+  CShell& Shell() { return m_shell; }
+  // The shell's sound channels (a placeholder until the sound family's system channels are wired).
+  ISystemSound& SystemSound() { return m_systemSound; }
   // The panic switch (the key `panic_key` and the input action): covers the game, or uncovers it.
   void TogglePanic();
 
@@ -103,11 +109,10 @@ class CGameApp : public CNVXApp {
   [[nodiscard]] bool StartupSequence();
   void InitialiseGameState();
   void LoadDataVersion();
+  // The title with the demo first, or the story --start names.
   void StartFirstScreen();
   // The panic-mode task with the back buffer and its cover picture.
   void StartPanicMode();
-  // Until the title screen exists, the game starts at the script the setting "start" names.
-  void OpenTitleScreen();
   void Shutdown();
   // A key, button or wheel message through the input slots to the action dispatcher.
   intptr_t DispatchInput(uint32_t message, uintptr_t wParam, intptr_t lParam);
@@ -146,6 +151,8 @@ class CGameApp : public CNVXApp {
   CYesNoManager m_dialog;
   CSystemButtonHost m_systemButtonHost{*this};
   CSystemButtonManager m_systemButtons;
+  CSystemSoundPlaceholder m_systemSound{m_sound};
+  CTitle m_titleScreen;
   // The ten transition tasks, made once and lent to the story's Update.
   CTransitions m_transitions;
   CTextLog m_textLog;
