@@ -59,6 +59,17 @@ add_custom_command(OUTPUT ${picture_outputs}
   DEPENDS ${SAMPLE_TOOLS}/make_pictures.py ${SAMPLE_TOOLS}/shell_pictures.py ${SAMPLE_TOOLS}/raster.py
   COMMENT "Drawing the sample pictures" VERBATIM)
 
+# Sounds: the title music is made by make_sounds.py and encoded with oggenc (vorbis-tools).
+find_program(NVX_OGGENC oggenc)
+if(NOT NVX_OGGENC)
+  message(FATAL_ERROR "oggenc (vorbis-tools) makes the sample's title music: run scripts/install-deps.sh")
+endif()
+set(sample_bgm_files ${SAMPLE_GEN}/bgm/title.ogg)
+add_custom_command(OUTPUT ${sample_bgm_files}
+  COMMAND ${Python3_EXECUTABLE} ${SAMPLE_TOOLS}/make_sounds.py ${SAMPLE_GEN} --oggenc ${NVX_OGGENC}
+  DEPENDS ${SAMPLE_TOOLS}/make_sounds.py
+  COMMENT "Making the sample sounds" VERBATIM)
+
 add_custom_command(OUTPUT ${SAMPLE_DATA}/nvx.ini
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/nvx.ini ${SAMPLE_DATA}/nvx.ini
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/nvx.ini VERBATIM)
@@ -107,6 +118,7 @@ if(TARGET nvx-arc)
   sample_pack(ev1 ev1)
   sample_pack(effect effect)
   sample_pack(system system --compress)
+  sample_pack(bgm bgm)
   # The packed game is checked as the engine reads it: scripts, tables, the key table and every file
   # they name. A problem fails the build (warnings too).
   if(TARGET nvx-lint)

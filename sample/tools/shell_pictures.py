@@ -67,10 +67,53 @@ def dialog_parts():
     return c
 
 
+# -- the title screen -------------------------------------------------------------
+
+# system4.lib places the items of both pages at these places; title_parts.bmp holds item n (1..12) in
+# row n - 1, its idle, hovered and pressed pictures side by side.
+MENU_X, MENU_Y, ITEM_W, ITEM_H, ITEM_GAP = 392, 380, 240, 40, 10
+MENU_PAGES = (("START", "REVIEW", "LOAD", "EXTRAS", "CONFIG", "QUIT"),
+              ("CG GALLERY", "SCENE REPLAY", "ANIMATION", "SOUND ROOM", "DRAMA", "BACK"))
+
+
+def title_picture():
+    c = Canvas(W, H)
+    c.vgradient(0, H, (30, 40, 110), (240, 150, 120))
+    c.circle(780, 250, 70, (255, 230, 170, 90))
+    c.circle(780, 250, 52, (255, 236, 190))
+    c.ellipse(200, 880, 600, 330, (70, 60, 110))
+    c.ellipse(640, 1130, 1000, 560, (45, 40, 80))
+    # The three friends on the hill, small against the sky.
+    for x, colour in ((140, (220, 50, 60)), (200, (70, 170, 95)), (260, (60, 105, 215))):
+        c.circle(x, 556, 14, (250, 222, 200))
+        c.round_rect(x - 16, 570, x + 16, 630, 10, colour)
+    title = "THREE ON THE HILL"
+    c.text((W - text_width(title, 6)) // 2 + 4, 124, title, 6, (20, 20, 50, 160))
+    c.text((W - text_width(title, 6)) // 2, 120, title, 6, (255, 250, 235))
+    sub = "AN NVX SAMPLE GAME"
+    c.text((W - text_width(sub, 3)) // 2, 190, sub, 3, (255, 230, 200))
+    c.round_rect(MENU_X - 20, MENU_Y - 20, MENU_X + ITEM_W + 20, MENU_Y + 6 * (ITEM_H + ITEM_GAP) + 10, 16,
+                 (10, 12, 40, 120))
+    return c
+
+
+def title_parts():
+    c = Canvas(3 * ITEM_W, 12 * ITEM_H)
+    looks = (((40, 60, 120), (235, 240, 255)), ((240, 170, 70), (30, 20, 10)), ((180, 90, 30), (255, 240, 220)))
+    for n, word in enumerate(MENU_PAGES[0] + MENU_PAGES[1]):
+        for state, (face, ink) in enumerate(looks):
+            x, y = state * ITEM_W, n * ITEM_H
+            c.round_rect(x + 2, y + 2, x + ITEM_W - 2, y + ITEM_H - 2, 10, face)
+            c.text(x + (ITEM_W - text_width(word, 2)) // 2, y + 13, word, 2, ink)
+    return c
+
+
 def shell_pictures():
     """(folder, file name, writer) of every picture of the shell."""
     out = [("system", "sysbtn.png", lambda p: write_png(p, system_button_sheet(), True)),
-           ("system", "dlg_parts.BMP", lambda p: write_bmp(p, dialog_parts()))]
+           ("system", "dlg_parts.BMP", lambda p: write_bmp(p, dialog_parts())),
+           ("system", "title_trial.BMP", lambda p: write_bmp(p, title_picture())),
+           ("system", "title_parts.bmp", lambda p: write_bmp(p, title_parts(), bits=32))]
     for name, question in DIALOGS:
         out.append(("system", name, lambda p, q=question: write_bmp(p, dialog_picture(q), bits=32)))
     return out
