@@ -300,7 +300,7 @@ int main(int argc, char** argv) {
   settings.LoadIni(dataDir / "nvx.ini");
   // The game opens at its title; only the command line starts a story past it.
   if (auto start = settings.Get("start"); start && !start->empty() && settings.Origin("start") != "--start") {
-    std::fprintf(stderr, "nvx: %s: start is no longer read (the game opens at its title); give --start %s\n",
+    std::fprintf(stderr, "nvx: %s is no longer read (the game opens at its title); give --start %s\n",
                  Shown(settings.Origin("start")).c_str(), Shown(*start).c_str());
     settings.Set("start", "", settings.Origin("start"));
   }

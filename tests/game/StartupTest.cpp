@@ -88,6 +88,23 @@ TEST_F(StartupTest, DataBytesReachTheTerminalEscaped) {
   EXPECT_EQ(out.find("\nnvx: ran 9"), std::string::npos) << out;
 }
 
+// nvx.ini's start is no longer read: the game opens at its title (here without a demo), and the author
+// is told to pass --start.
+TEST_F(StartupTest, TheStartSettingOfNvxIniIsRetired) {
+  fs::create_directories(dir / "data");
+  ASSERT_TRUE(platform::WriteFileAtomic(dir / "data" / "nvx.ini", "start = main.txt\n"));
+  ASSERT_EQ(RunNvx("--headless --frames 5 --save-dir '" + (dir / "save").string() + "' --data '" +
+                       (dir / "data").string() + "'",
+                   dir / "out.txt"),
+            0);
+  std::string out = Read(dir / "out.txt");
+  EXPECT_NE(out.find("nvx.ini:1: start is no longer read (the game opens at its title); give --start main.txt"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("[demo.txt]"), std::string::npos) << "the title ran its demo\n" << out;
+  EXPECT_EQ(out.find("[main.txt]"), std::string::npos) << out;
+}
+
 TEST_F(StartupTest, MissingDataFolderIsAnErrorAndStrictFailsOnProblems) {
   EXPECT_EQ(RunNvx("--headless --data '" + (dir / "nowhere").string() + "'", dir / "out.txt"), 2);
   EXPECT_NE(Read(dir / "out.txt").find("does not exist"), std::string::npos);
