@@ -1,5 +1,6 @@
 // The small table readers of game data: key table, screen definitions, event CG list, animation tables,
-// thumbnail overlays and eye-animation files. The first byte picks the reader; the rest is the file.
+// thumbnail overlays, eye-animation files, the system-button table and the title's items. The first byte
+// picks the reader; the rest is the file.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "app/InputActionTable.h"
 #include "core/Random.h"
 #include "game/DefinitionFile.h"
+#include "game/screens/sysbutton/SystemButtonManager.h"
 #include "resource/Descramble.h"
 #include "resource/FileSystem.h"
 #include "resource/Keys.h"
@@ -24,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)kReady;
   if (size == 0) return 0;
-  const uint8_t kind = data[0] % 7;
+  const uint8_t kind = data[0] % 9;
   std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   switch (kind) {
     case 0: {
@@ -68,6 +70,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       DescrambleBuffer(bytes.data(), bytes.size(), DefaultLibKey());
       std::vector<ItemRecord> items(16);
       ParseDefinitionText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), items, 16);
+      break;
+    }
+    case 7: {
+      // "system1.lib", descrambled: every button hit-tested, drawn, grouped and clicked.
+      static CDirectDrawSurface target;
+      if (!target.HasPixelMemory()) (void)target.Create(64, 48, DDSCAPS_SYSTEMMEMORY, 8888);
+      CSystemButtonManager buttons;
+      buttons.SetPointer([] { return MousePoint{10, 10}; });
+      (void)buttons.LoadTable(text);
+      for (int group = -1; group <= 11; ++group) buttons.SetGroupVisible(group, group & 1);
+      for (int b = -1; b <= static_cast<int>(buttons.Table().buttons.size()); ++b) {
+        (void)buttons.DrawnState(b);
+        (void)buttons.Position(b, b & 7);
+      }
+      (void)buttons.ButtonAt({10, 10});
+      buttons.Draw(target);
+      break;
+    }
+    case 8: {
+      // "system4.lib" as the title reads it: items 1 to 12, scrambled.
+      std::vector<uint8_t> bytes(data + 1, data + size);
+      DescrambleBuffer(bytes.data(), bytes.size(), DefaultLibKey());
+      ItemRecord items[13];
+      ParseDefinitionText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), items, 13);
+      for (const ItemRecord& item : items) (void)HitTest({10, 10}, item);
       break;
     }
   }

@@ -44,7 +44,8 @@ execute_process(COMMAND ${Python3_EXECUTABLE} ${SAMPLE_TOOLS}/make_pictures.py -
 if(NOT picture_rc EQUAL 0)
   message(FATAL_ERROR "sample/tools/make_pictures.py --list failed")
 endif()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SAMPLE_TOOLS}/make_pictures.py)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SAMPLE_TOOLS}/make_pictures.py
+  ${SAMPLE_TOOLS}/shell_pictures.py)
 string(STRIP "${picture_list}" picture_list)
 string(REPLACE "\n" ";" picture_list "${picture_list}")
 set(picture_outputs)
@@ -55,7 +56,7 @@ foreach(entry ${picture_list})
 endforeach()
 add_custom_command(OUTPUT ${picture_outputs}
   COMMAND ${Python3_EXECUTABLE} ${SAMPLE_TOOLS}/make_pictures.py ${SAMPLE_GEN}
-  DEPENDS ${SAMPLE_TOOLS}/make_pictures.py ${SAMPLE_TOOLS}/raster.py
+  DEPENDS ${SAMPLE_TOOLS}/make_pictures.py ${SAMPLE_TOOLS}/shell_pictures.py ${SAMPLE_TOOLS}/raster.py
   COMMENT "Drawing the sample pictures" VERBATIM)
 
 # Sounds: the generator makes each as WAVE; those the game plays as Ogg Vorbis are encoded by nvx-oggenc.

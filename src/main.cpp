@@ -54,7 +54,7 @@ const OptionInfo kOptions[] = {
     {"lib-key", "lib_key", true, "K       key of the screen definition files"},
     {"override-dir", "override_dir", true,
      "DIR files that take the place of archive entries (default: the data folder's override/)"},
-    {"start", "start", true, "SCRIPT[:LABEL]  the first script to run (and the label to start at)"},
+    {"start", "start", true, "SCRIPT[:LABEL]  skip the title: start the story at SCRIPT (and LABEL)"},
     {"trace", "trace", true, "FILE    write every executed tag and jump to FILE"},
     {"text-log", "text_log", true, "FILE write each page's text to FILE as it is shown, UTF-8 (- for standard output)"},
     {"font", "font", true, "FONT     the face of the text: a font file or a fontconfig family (default IPAGothic)"},
@@ -300,6 +300,12 @@ int main(int argc, char** argv) {
       dir && !dir->empty() && settings.Origin("override_dir") == "--override-dir")
     settings.Set("override_dir", fs::absolute(*dir, ec).string(), "--override-dir");
   settings.LoadIni(dataDir / "nvx.ini");
+  // The game opens at its title; only the command line starts a story past it.
+  if (auto start = settings.Get("start"); start && !start->empty() && settings.Origin("start") != "--start") {
+    std::fprintf(stderr, "nvx: %s is no longer read (the game opens at its title); give --start %s\n",
+                 Shown(settings.Origin("start")).c_str(), Shown(*start).c_str());
+    settings.Set("start", "", settings.Origin("start"));
+  }
   if (!CheckSettings(settings)) return 2;
   // Texts in nvx.ini are UTF-8; the program keeps them in Shift_JIS.
   if (auto title = settings.Get("title")) settings.Set("title", platform::Utf8ToSjis(*title));

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Seeds for fuzz_tables: the first byte picks the reader (0 key table, 1 definition text, 2 event CG
-list, 3 animation table, 4 thumbnail overlays, 5 eye-animation file, 6 scrambled definition text)."""
+list, 3 animation table, 4 thumbnail overlays, 5 eye-animation file, 6 scrambled definition text,
+7 system-button table, 8 the title's scrambled items)."""
 import struct
 
 from seedlib import corpus_dir, write_seeds
@@ -26,6 +27,22 @@ def eye_file():
     return (body + b"\x00" * 1392)[:1392]
 
 
+def system_buttons():
+    lines = ["system buttons,1", "slot,picture", "p0,sheet.png", "p1,×", "□画像定義終了"] + ["//"] * 9
+    blocks = [("×", "ダミー", "×", "絶対", ""), ("×", "バー", "○", "絶対", "非表示"), ("○", "スキップ", "×", "1", ""),
+              ("○", "オート", "○", "9", ""), ("○", "メモ", "×", "-1", ""), ("○", "リプレイ", "×", "0", "")]
+    for k, head in enumerate(blocks):
+        lines.append("b%d,%s" % (k, ",".join(head)))
+        lines += ["s%d,%d,%d,4,0,%d,20,20" % (s, k % 3 - 1, 10 * k, 20 * s) for s in range(5)]
+    return text("\r\n".join(lines + ["□定義終了"]) + "\r\n")
+
+
+def scrambled(data):
+    """Adds the first byte of the default .lib key, as nvx-arc scramble does."""
+    key = "鍵定義".encode("cp932")[0]
+    return bytes((b + key) & 0xFF for b in data)
+
+
 SEEDS = {
     "keys": b"\x00" + key_table(),
     "definitions": b"\x01" + definitions(),
@@ -34,6 +51,8 @@ SEEDS = {
     "overlays": b"\x04" + text("picture,overlay\r\nchr_a.png,hl_a.png\r\nchr_b.png\r\n"),
     "eye": b"\x05" + eye_file(),
     "scrambled": b"\x06" + definitions(),
+    "system_buttons": b"\x07" + system_buttons(),
+    "title_items": b"\x08" + scrambled(definitions()),
 }
 
 

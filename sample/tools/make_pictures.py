@@ -8,6 +8,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from raster import Canvas, text_width, write_bmp, write_png  # noqa: E402
+from shell_pictures import shell_pictures  # noqa: E402
 
 W, H = 1024, 768
 CHR_W, CHR_H = 400, 700
@@ -459,6 +460,7 @@ PICTURES = [
     ("system", "hl_sunset.bmp", _bmp(hl_sunset)),
 ]
 PICTURES += weather_pictures()
+PICTURES += shell_pictures()
 
 # -- transitions: masks and the tile pattern of transitions.txt ---------------------
 

@@ -25,6 +25,7 @@ LOOP_POSITION_MS = 1000 * len(INTRO_CHORDS)
 # (archive folder, file name): what the game loads.
 SOUNDS = [
     ("bgm", "bgm_hill.ogg"),
+    ("bgm", "title.ogg"),
     ("se", "se_wind.wav"),
     ("se", "se_chirp.wav"),
     ("se", "se_chime.wav"),
@@ -179,10 +180,28 @@ def voice(seed, pitch, syllables):
     return to_pcm(out, peak=16000)
 
 
+def title_music():
+    """The title screen's music: four notes of an arpeggio (C E G E), half a second each, with a soft
+    attack and release, in stereo: two seconds that loop."""
+    rate = 44100
+    out = []
+    length = rate // 2
+    for freq in (261.63, 329.63, 392.00, 329.63):
+        for i in range(length):
+            t = i / rate
+            g = min(1.0, i / 800.0) * min(1.0, (length - i) / 2000.0)
+            v = 0.22 * g * (math.sin(2 * math.pi * freq * t) + 0.3 * math.sin(4 * math.pi * freq * t))
+            out.append(max(-1.0, min(1.0, v)) * 32767)
+    pcm = to_pcm(out)
+    return [s for v in pcm for s in (v, v)]
+
+
 def make(name):
     """(rate, channels, samples) of one sound."""
     if name == "bgm_hill.ogg":
         return MUSIC_RATE, 2, music()
+    if name == "title.ogg":
+        return 44100, 2, title_music()
     if name == "se_wind.wav":
         return EFFECT_RATE, 1, wind()
     if name == "se_chirp.wav":

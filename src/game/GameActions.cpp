@@ -6,15 +6,13 @@
 #include "script/choice/ChoiceFamily.h"
 
 // ---- State ----
-// The interpreter answers from its own state; the yes/no dialog and the system buttons answer once they
-// exist.
 
 const SceneState& CGameActions::Scene() {
   return m_app.GameMain().Get<CSceneFamily>().State();
 }
 
 bool CGameActions::YesNoDialogActive() {
-  return false;
+  return m_app.Dialog().IsActive();
 }
 bool CGameActions::GameMainRunning() {
   return m_app.GameMain().IsRunning();
@@ -32,7 +30,7 @@ bool CGameActions::ShortcutsSwitchedOff() {
   return Scene().shortcutsOff != 0;
 }
 bool CGameActions::SystemButtonUnderPointer() {
-  return false;
+  return m_app.SystemButtons().ButtonAt(GetMousePosition()) >= 0;
 }
 bool CGameActions::MessageWindowHidden() {
   return m_app.GameMain().State().windowHidden != 0;
@@ -106,7 +104,9 @@ void CGameActions::OpenBacklog() {
 void CGameActions::QuickSave(std::string_view) {}
 void CGameActions::QuickLoad(std::string_view, bool) {}
 void CGameActions::LoadSelectionSave() {}
-void CGameActions::AskYesNo(int) {}
+void CGameActions::AskYesNo(int question) {
+  m_app.Shell().AskReturnToTitle(question);
+}
 
 // ---- Application ----
 

@@ -55,6 +55,12 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_readFlags.SetWriteDirectory(m_paths.writeDir);
   m_readFlags.SetSettings(&m_settings);
   m_inputActions.SetDispatcher(&m_actionDispatcher);
+  m_dialog.SetTarget(&m_draw.BackBuffer());
+  m_dialog.SetConfirmationsOption([this] { return m_settings.ConfirmationsOn(); });
+  m_systemButtons.SetHost(&m_systemButtonHost);
+  m_titleScreen.SetHost(&m_shell);
+  m_titleScreen.SetTarget(&m_draw.BackBuffer());
+  m_titleScreen.SetTransitions(&m_transitions);
 }
 
 CGameApp::~CGameApp() {
@@ -132,6 +138,11 @@ intptr_t CGameApp::DispatchInput(uint32_t message, uintptr_t wParam, intptr_t lP
   const bool covered = m_panic.IsActive();
   // The open backlog reads its keys, buttons and wheel before the input actions do.
   if (!covered && m_history.IsRunning() && m_history.OnWindowMessage(nullptr, message, wParam, lParam)) return 1;
+  // A press in the story stops skip and auto, but not one on a system button: the skip and auto buttons
+  // switch their own modes off with their click.
+  if (message == platform::WM_LBUTTONDOWN && !covered && m_gameMain.IsRunning() && !m_dialog.IsActive() &&
+      m_systemButtons.ButtonAt(GetMousePosition()) < 0)
+    m_gameMain.PressButton();
   intptr_t result = m_inputActions.OnInputMessage(m_queue, message, wParam, lParam);
   // The input that switched the panic cover goes no further: a click that uncovers is no click for the
   // screen beneath.
@@ -139,11 +150,18 @@ intptr_t CGameApp::DispatchInput(uint32_t message, uintptr_t wParam, intptr_t lP
 }
 
 int CGameApp::RequestQuit() {
+  if (m_dialog.IsActive()) return 0;
   if (m_gameMain.IsRunning()) {
     m_gameMain.SetAuto(0);
     m_gameMain.SetSkip(0);
   }
+  return RequestQuitFromTitle();
+}
+
+int CGameApp::RequestQuitFromTitle() {
   m_quitRequested = 1;
+  m_quitAnswer = 0;
+  m_quitQuestion = 0;
   if (m_panic.IsActive()) {
     // Under the cover the question is the one a text editor asks; only No quits.
     auto answer = platform::ShowMessageBox(sjis(u8"メモ帳"),
@@ -152,8 +170,9 @@ int CGameApp::RequestQuit() {
     m_quitAnswer = answer == platform::MessageBoxResult::No ? 1 : 0;
     return 1;
   }
-  // Until the yes/no dialog exists, the question is answered as with confirmations switched off.
-  m_quitAnswer = 1;
+  const int sceneType = m_gameMain.State().sceneType;
+  m_quitQuestion = m_dialog.Open(sceneType == 2 || sceneType == 5 ? CYesNoManager::kQuitReplay : CYesNoManager::kQuit);
+  if (m_quitQuestion == 0) m_quitRequested = 0;
   return 1;
 }
 
@@ -175,10 +194,12 @@ void CGameApp::StartPanicMode() {
 }
 
 bool CGameApp::HandleQuitAnswer() {
-  if (m_quitRequested != 1) return false;
+  if (m_quitRequested != 1 || m_dialog.IsActive()) return false;
   m_quitRequested = 0;
   int answer = m_quitAnswer;
+  if (m_quitQuestion != 0) answer = m_dialog.AnswerTo(m_quitQuestion) == CYesNoManager::Answer::kYes ? 1 : 0;
   m_quitAnswer = 0;
+  m_quitQuestion = 0;
   return answer == 1;
 }
 
@@ -204,6 +225,8 @@ bool CGameApp::StartupSequence() {
   }
   if (!m_inputActions.LoadKeyTableFile("system2.lib"))
     platform::ShowMessageBox("ERROR", sjis(u8"system2.lib がありません。"));
+  if (m_systemButtons.LoadTableFile() == CSystemButtonManager::LoadResult::kMissing)
+    platform::ShowMessageBox("ERROR", sjis(u8"system1.lib がありません。"));
   m_imageAliases.Load(m_files, CImageAliasTable::DefaultFileName());
   m_eventCgs.Load(CEventCgList::DefaultFileName());
   m_animePreload.Load(sjis(u8"先読みアニメリスト.csv").c_str());
@@ -240,18 +263,18 @@ void CGameApp::LoadDataVersion() {
 }
 
 void CGameApp::StartFirstScreen() {
-  OpenTitleScreen();
-}
-
-void CGameApp::OpenTitleScreen() {
   std::string start = AppSettings().GetString("start");
   if (start.empty()) {
-    m_shell.OpenTitle();
+    m_titleScreen.Open(false);
     return;
   }
+  // The author's shortcut past the title: the story at once, with nothing to fade from.
+  start = platform::Utf8ToSjis(start);
+  const size_t colon = start.find(':');
+  const std::string script = start.substr(0, colon);
+  static_cast<void>(m_gameMain.LaunchStory(script, {}, CGameMain::LaunchFade::kNone));
   // A missing start label is in the game error log; the story then runs from the start of its script.
-  static_cast<void>(m_gameMain.StartAt(platform::Utf8ToSjis(start)));
-  m_gameMain.Start(TaskPriority::kDefault);
+  if (colon != std::string::npos) static_cast<void>(m_gameMain.JumpToLabel(start.substr(colon + 1)));
 }
 
 bool CGameApp::WriteOptionFile() {
@@ -268,6 +291,9 @@ void CGameApp::Shutdown() {
   m_instanceLock.Release();
   m_gameMain.EndGame();
   m_gameMain.End();
+  m_dialog.End();
+  m_titleScreen.End();
+  m_systemButtons.End();
   m_panic.End();
   m_gameMain.SetTraceFile({});
   m_window.Destroy();
@@ -294,6 +320,7 @@ bool CGameApp::MainLoop() {
   LoadDataVersion();
   // Before the first screen, so that its hook stops input ahead of every screen's.
   StartPanicMode();
+  m_systemButtons.Start(&m_draw.BackBuffer());
   StartFirstScreen();
   while (PumpMessage()) {
     RunFrame();

@@ -14,12 +14,17 @@
 #include "game/GameActions.h"
 #include "game/MovieIni.h"
 #include "game/Shell.h"
+#include "game/SystemButtonHost.h"
+#include "game/SystemSound.h"
 #include "game/save/GameSettings.h"
 #include "game/save/OptionFile.h"
 #include "game/save/OptionViews.h"
 #include "game/save/ReadFlagTable.h"
 #include "game/screens/history/History.h"
+#include "game/screens/dialog/YesNoManager.h"
 #include "game/screens/panic/PanicManager.h"
+#include "game/screens/sysbutton/SystemButtonManager.h"
+#include "game/screens/title/Title.h"
 #include "graphics/image/AnimePreloadList.h"
 #include "graphics/transition/Transitions.h"
 #include "platform/InstanceLock.h"
@@ -58,8 +63,11 @@ class CGameApp : public CNVXApp {
   // False when the start-up stopped the game (an archive that cannot be opened, no usable pixel format).
   [[nodiscard]] bool MainLoop() override;
 
-  // Asks whether to quit; 0 when the request is dropped.
+  // Asks whether to quit (the close button, the quit action); 0 when the request is dropped because a
+  // question is open already.
   int RequestQuit();
+  // The title's quit item: the same question, asked without those first checks.
+  int RequestQuitFromTitle();
   // Quit after this many frames (0: only when the player quits).
   void SetFrameLimit(uint64_t frames) { m_frameLimit = frames; }
 
@@ -88,6 +96,14 @@ class CGameApp : public CNVXApp {
   // The weather effects, drawn into the back buffer (made once, with the application).
   CParticleEffects& Effects() { return *m_effects; }
   CPanicManager& Panic() { return m_panic; }
+  // The yes/no question of the shell.
+  CYesNoManager& Dialog() { return m_dialog; }
+  // The icons over the story.
+  CSystemButtonManager& SystemButtons() { return m_systemButtons; }
+  CTitle& TitleScreen() { return m_titleScreen; }
+  CShell& Shell() { return m_shell; }
+  // The shell's sound channels (a placeholder until the sound family's system channels are wired).
+  ISystemSound& SystemSound() { return m_systemSound; }
   // The panic switch (the key `panic_key` and the input action): covers the game, or uncovers it.
   void TogglePanic();
   // The backlog over the story (the input action, later the system button); nothing when empty.
@@ -98,11 +114,10 @@ class CGameApp : public CNVXApp {
   [[nodiscard]] bool StartupSequence();
   void InitialiseGameState();
   void LoadDataVersion();
+  // The title with the demo first, or the story --start names.
   void StartFirstScreen();
   // The panic-mode task with the back buffer and its cover picture.
   void StartPanicMode();
-  // Until the title screen exists, the game starts at the script the setting "start" names.
-  void OpenTitleScreen();
   void Shutdown();
   // A key, button or wheel message through the input slots to the action dispatcher.
   intptr_t DispatchInput(uint32_t message, uintptr_t wParam, intptr_t lParam);
@@ -113,8 +128,10 @@ class CGameApp : public CNVXApp {
   CMovieIni m_movieIni;
   int32_t m_dataVersion = -1;
   int32_t m_quitRequested = 0;
-  // The answer to the quit question: 1 quit, 2 return to the title, 0 none yet.
+  // The answer to the quit question under the panic cover: 1 quit, 0 go on.
   int32_t m_quitAnswer = 0;
+  // The quit question asked of the yes/no dialog (0 none).
+  uint32_t m_quitQuestion = 0;
   platform::InstanceLock m_instanceLock;
   int32_t m_archiveMode = 0;
   uint64_t m_frameLimit = 0;
@@ -137,6 +154,11 @@ class CGameApp : public CNVXApp {
   CDirectDrawSurface m_panicCover;
   CPanicManager m_panic;
   uint32_t m_panicKey = 0;  // virtual-key code; 0 none
+  CYesNoManager m_dialog;
+  CSystemButtonHost m_systemButtonHost{*this};
+  CSystemButtonManager m_systemButtons;
+  CSystemSoundPlaceholder m_systemSound{m_sound};
+  CTitle m_titleScreen;
   // The ten transition tasks, made once and lent to the story's Update.
   CTransitions m_transitions;
   CTextLog m_textLog;

@@ -1,8 +1,11 @@
 // The shell entry points the interpreter calls.
 #include "game/Shell.h"
 
+#include <filesystem>
+
 #include "core/DebugLog.h"
 #include "game/GameApp.h"
+#include "platform/Sjis.h"
 
 void CShell::RestoreFrameRate() {
   m_app.Draw().SetFrameRate(30);
@@ -13,7 +16,59 @@ void CShell::SetFramePacing(bool paced) {
 }
 
 void CShell::OpenTitle() {
-  DebugLog().Printf("title screen requested");
+  m_app.SystemButtons().SetGroupVisible(1, 0);
+  m_app.TitleScreen().Open(true);
+}
+
+void CShell::AskReturnToTitle(int question) {
+  CGameMain& game = m_app.GameMain();
+  if (!game.IsRunning()) return;
+  const uint32_t asked = m_app.Dialog().Open(question);
+  if (asked == 0) return;
+  m_titleQuestion = asked;
+  game.EditState().titleConfirm = 1;
+}
+
+bool CShell::IsDialogOpen() {
+  return m_app.Dialog().IsActive();
+}
+
+bool CShell::DialogAnsweredYes() {
+  return m_app.Dialog().AnswerTo(m_titleQuestion) == CYesNoManager::Answer::kYes;
+}
+
+void CShell::ReloadSystemButtons() {
+  if (m_app.SystemButtons().LoadTableFile() == CSystemButtonManager::LoadResult::kMissing)
+    platform::ShowMessageBox("ERROR", sjis(u8"system1.lib がありません。"));
+}
+
+void CShell::DeleteSelectionSave() {
+  std::error_code ec;
+  std::filesystem::remove(m_app.Paths().writeDir / "save" / "save_sel.sav", ec);
+}
+
+bool CShell::StartStory(std::string_view script, std::string_view saveName, int sceneType) {
+  CGameMain& game = m_app.GameMain();
+  if (!game.LaunchStory(script, saveName)) {
+    // Nothing to play: the shell stays where it was.
+    game.EndGame();
+    game.End();
+    return false;
+  }
+  game.SetSceneType(sceneType);
+  return true;
+}
+
+void CShell::SetVariable(std::string_view name, int32_t value) {
+  m_app.Variables().SetInt(name, value);
+}
+
+void CShell::RequestQuit() {
+  static_cast<void>(m_app.RequestQuitFromTitle());
+}
+
+ISystemSound& CShell::SystemSound() {
+  return m_app.SystemSound();
 }
 
 void CShell::WriteOptionFile() {
@@ -38,4 +93,24 @@ bool CShell::SkipEffects() {
 
 int CShell::AutoWaitStep(bool voiced) {
   return m_app.PlayerSettings().AutoStep(voiced);
+}
+
+void CShell::ResumeSystemButtons() {
+  m_app.SystemButtons().Resume();
+}
+
+int CShell::IsGroupVisible(int group) {
+  return m_app.SystemButtons().IsGroupVisible(group);
+}
+
+void CShell::SetGroupVisible(int group, int visible) {
+  m_app.SystemButtons().SetGroupVisible(group, visible);
+}
+
+void CShell::SetSkipIndicator(int on) {
+  m_app.SystemButtons().SetSkipIndicator(on);
+}
+
+void CShell::SetAutoIndicator(int on) {
+  m_app.SystemButtons().SetAutoIndicator(on);
 }

@@ -19,9 +19,11 @@
 #include "script/SceneFamily.h"
 #include "script/VariableStore.h"
 #include "script/choice/ChoiceFamily.h"
+#include "script/image/ImageFamily.h"
 #include "script/message/SpeakerLine.h"
 #include "script/message/WindowFamily.h"
 #include "script/sound/SoundFamily.h"
+#include "script/transition/TransitionFamily.h"
 
 namespace {
 
@@ -592,4 +594,45 @@ void CGameMain::Return() {
   m_state.position = entry.position;
   if (m_readFlags) m_readFlags->SetPosition(m_script.Name(), m_state.position);
   if (m_trace.IsOn()) m_trace.Jump(fromScript, fromLine, m_script.Name(), LineOf(m_state.position));
+}
+
+// ---- starting a story for the shell
+
+bool CGameMain::LaunchStory(std::string_view script, std::string_view saveName, LaunchFade fade) {
+  Start(TaskPriority::kDefault);
+  m_state.inputEvent = 0;
+  m_state.directionKey = 0;
+  // A window the player hid in the last story is shown in the next.
+  m_state.windowHidden = 0;
+  StartGame(script);
+  const bool loaded = m_script.IsLoaded();
+  // The timed choices, the letterbox's animation and the zapping cursor start afresh with their families.
+  const bool fromSave = !saveName.empty() && m_shell->LoadSaveFile(saveName);
+  if (!fromSave) ResetStoryVariables();
+  SetSkip(0);
+  SetAuto(0);
+  m_shell->ReloadSystemButtons();
+  SetSceneType(0);
+  CImageObjects& images = Get<CImageFamily>().Objects();
+  if (images.LetterboxTarget() != 0 || images.LetterboxLevel() != 0) images.RkoScope(false, true);
+  CSceneFamily& scene = Get<CSceneFamily>();
+  scene.SetSystemIcons(fromSave && scene.State().systemIconsOn);
+  m_shell->DeleteSelectionSave();
+  if (fade == LaunchFade::kCrossFade) static_cast<void>(Get<CTransitionFamily>().FadeInFromScreen(kLaunchFadeMs));
+  return loaded;
+}
+
+void CGameMain::ResetStoryVariables() {
+  if (!m_variables) return;
+  // Kept from memory, which the option file holds after every write: a write that failed loses nothing.
+  const VariableStore before = *m_variables;
+  m_variables->LoadDefinitions("variable.csv");
+  for (const IntVariable& v : before.Ints())
+    if (VariableStore::IsGlobal(VariableStore::NameOf(v.name)))
+      m_variables->SetInt(VariableStore::NameOf(v.name), v.value);
+  for (const StringVariable& v : before.Strings()) {
+    std::string_view name = VariableStore::NameOf(v.name);
+    if (VariableStore::IsGlobal(name))
+      m_variables->SetString(name, std::string_view(v.value, strnlen(v.value, sizeof v.value)));
+  }
 }

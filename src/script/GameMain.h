@@ -65,6 +65,15 @@ class CGameMain : public CTask {
   [[nodiscard]] bool JumpToLabel(std::string_view label);
   void EndGame();
   void ReturnToTitle();
+  // Starts a story for the shell (the title, the demo, a replay, the author's --start): the task
+  // started, the script resident, a save loaded over it or else the variables back to variable.csv
+  // but the global (G_) ones, skip and auto off, the system buttons read again, sceneType 0, the
+  // story's icons hidden unless the save shows them. With kCrossFade the first screen fades in over
+  // 1000 ms from what the screen showed. False when the script could not be loaded.
+  static constexpr uint32_t kLaunchFadeMs = 1000;
+  enum class LaunchFade { kNone, kCrossFade };
+  [[nodiscard]] bool LaunchStory(std::string_view script, std::string_view saveName = {},
+                                 LaunchFade fade = LaunchFade::kCrossFade);
   void Decide(int kind);
   // A left-button press: also stops skip and auto.
   void PressButton();
@@ -153,6 +162,8 @@ class CGameMain : public CTask {
   void AppendText(std::string_view text);
   bool LoadOtherScript(ScriptSource& source, std::string_view name);
   void ScriptChanged();
+  // LaunchStory without a save: variable.csv read again, the global variables kept.
+  void ResetStoryVariables();
 
   InterpreterState m_state;
   CommandFamilyTable m_families;

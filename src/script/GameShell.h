@@ -3,6 +3,8 @@
 // headless run (no screens, the icon bar visible, every option off).
 #pragma once
 
+#include <string_view>
+
 class CTask;
 
 class IGameShell {
@@ -13,6 +15,11 @@ class IGameShell {
   virtual void RestoreFrameRate() {}
   virtual void StopShellTasks() {}
   virtual void OpenTitle() {}
+  // Starting a story (LaunchStory): a save loaded over the new story, false when there is none or it
+  // cannot be read; the system-button table read again; the save of the last choice removed.
+  virtual bool LoadSaveFile(std::string_view /*name*/) { return false; }
+  virtual void ReloadSystemButtons() {}
+  virtual void DeleteSelectionSave() {}
   // The extras screen a replay of this scene type was started from (1, 2, 4 or 5), on its page.
   virtual void OpenExtras(int /*sceneType*/) {}
   virtual void WriteOptionFile() {}

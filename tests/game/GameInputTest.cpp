@@ -41,10 +41,14 @@ TEST(GameInputTest, KeysReachTheDispatcherAndPrintScreenSavesTheFrame) {
       if (frame == 9) queue.Post(WM_KEYUP, VK_SNAPSHOT);
       if (frame == 12) titleAt12 = app.WindowHandle()->Title();
       if (frame == 20) queue.Post(WM_KEYDOWN, VK_ESCAPE), queue.Post(WM_KEYUP, VK_ESCAPE);
+      // The quit question: left chooses YES, Return answers.
+      if (frame == 25) queue.Post(WM_KEYDOWN, VK_LEFT), queue.Post(WM_KEYUP, VK_LEFT);
+      if (frame == 30) queue.Post(WM_KEYDOWN, VK_RETURN), queue.Post(WM_KEYUP, VK_RETURN);
     };
     EXPECT_TRUE(app.Init(AppInitParams{}));
     EXPECT_EQ(app.InputActions().GetAction(19), 28);
-    EXPECT_LT(app.FrameCount(), 30u) << "Esc quit the game";
+    EXPECT_GT(app.FrameCount(), 30u) << "Esc asked first";
+    EXPECT_LT(app.FrameCount(), 50u) << "yes to the quit question quit the game";
   }
   SetCurrentBackend(nullptr);
   for (const std::string& box : backend.shownBoxes) EXPECT_EQ(box.find("system2.lib"), std::string::npos) << box;

@@ -49,17 +49,24 @@ TEST_F(StartupTest, EmptyFolderReportsTheMissingArchivesAndTablesInOrder) {
   fs::create_directories(dir / "data");
   ASSERT_EQ(RunNvx("--headless --frames 60 --data '" + (dir / "data").string() + "'", dir / "out.txt"), 0);
   std::string out = Read(dir / "out.txt");
-  // In the order of the start-up sequence: the main archives, the key table, the tables, variables, version.
+  // In the order of the start-up sequence: the main archives, the key and system-button tables, the
+  // tables, variables, version; then the title: its items, the demo (the message windows' pictures and
+  // tables and the choices' button of the story it would have started), and the menu shown without it, with
+  // no title music.
   const char* expected[] = {"msg.arcファイルが見当たりません",
                             "[×]アーカイブデータがありませんでした",
                             "dat.arcファイルが見当たりません",
                             "sys.arcファイルが見当たりません",
                             "system2.lib がありません。",
+                            "system1.lib がありません。",
                             "イベントＣＧリスト.csv",
                             "先読みアニメリスト.csv",
                             "[variable.csv]",
                             "[ver.txt]",
-                            "nvx: ran 60 frames headless; 7 line(s) in the game error log"};
+                            "[system4.lib]",
+                            "[demo.txt]",
+                            "[title.ogg]",
+                            "nvx: ran 60 frames headless; 17 line(s) in the game error log"};
   size_t at = 0;
   for (const char* text : expected) {
     size_t found = out.find(text, at);
@@ -82,6 +89,23 @@ TEST_F(StartupTest, DataBytesReachTheTerminalEscaped) {
   EXPECT_EQ(out.find("\nnvx: ran 9"), std::string::npos) << out;
 }
 
+// nvx.ini's start is no longer read: the game opens at its title (here without a demo), and the author
+// is told to pass --start.
+TEST_F(StartupTest, TheStartSettingOfNvxIniIsRetired) {
+  fs::create_directories(dir / "data");
+  ASSERT_TRUE(platform::WriteFileAtomic(dir / "data" / "nvx.ini", "start = main.txt\n"));
+  ASSERT_EQ(RunNvx("--headless --frames 5 --save-dir '" + (dir / "save").string() + "' --data '" +
+                       (dir / "data").string() + "'",
+                   dir / "out.txt"),
+            0);
+  std::string out = Read(dir / "out.txt");
+  EXPECT_NE(out.find("nvx.ini:1: start is no longer read (the game opens at its title); give --start main.txt"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("[demo.txt]"), std::string::npos) << "the title ran its demo\n" << out;
+  EXPECT_EQ(out.find("[main.txt]"), std::string::npos) << out;
+}
+
 TEST_F(StartupTest, MissingDataFolderIsAnErrorAndStrictFailsOnProblems) {
   EXPECT_EQ(RunNvx("--headless --data '" + (dir / "nowhere").string() + "'", dir / "out.txt"), 2);
   EXPECT_NE(Read(dir / "out.txt").find("does not exist"), std::string::npos);
@@ -94,10 +118,11 @@ TEST_F(StartupTest, MissingDataFolderIsAnErrorAndStrictFailsOnProblems) {
 TEST_F(StartupTest, AMissingFontIsNamedAndTheTextLogStillGetsThePages) {
   fs::path sample = fs::path(std::getenv("NVX_BUILD_DIR")) / "sample";
   if (!fs::exists(sample / "msg.arc")) GTEST_SKIP() << "the sample game is not packed";
-  ASSERT_EQ(RunNvx("--headless --frames 120 --font NoSuchFontForNvx --save-dir '" + (dir / "save").string() +
-                       "' --text-log '" + (dir / "text.log").string() + "' --data '" + sample.string() + "'",
-                   dir / "out.txt"),
-            0);
+  ASSERT_EQ(
+      RunNvx("--headless --frames 120 --start main.txt --font NoSuchFontForNvx --save-dir '" + (dir / "save").string() +
+                 "' --text-log '" + (dir / "text.log").string() + "' --data '" + sample.string() + "'",
+             dir / "out.txt"),
+      0);
   std::string out = Read(dir / "out.txt");
   EXPECT_NE(out.find("font not found: no font of family \"NoSuchFontForNvx\""), std::string::npos) << out;
   EXPECT_NE(out.find("1 line(s) in the game error log"), std::string::npos) << out;

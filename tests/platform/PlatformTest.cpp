@@ -162,7 +162,8 @@ namespace {
 TEST(InputScriptTest, EventsBecomeMessagesAtTheirFrames) {
   platform::InputScript script;
   std::string error;
-  ASSERT_TRUE(script.Parse("# comment\n5 key return\n2 click 10 20\n\n9 wheel -1  # down\n12 quit\n", &error)) << error;
+  ASSERT_TRUE(script.Parse("# comment\n5 key return\n2 click 10 20\n\n9 wheel -1  # down\n12 close\n13 quit\n", &error))
+      << error;
   platform::MessageQueue q;
   script.PostDue(1, q);
   EXPECT_TRUE(q.Empty());
@@ -178,7 +179,11 @@ TEST(InputScriptTest, EventsBecomeMessagesAtTheirFrames) {
   EXPECT_EQ(q.Take()->wParam, platform::VK_RETURN);
   EXPECT_EQ(q.Take()->message, platform::WM_KEYUP);
   EXPECT_EQ(platform::WheelDelta(q.Take()->wParam), -120);
-  EXPECT_EQ(q.Take()->wParam, platform::SC_CLOSE);
+  // The close button asks the game; quit ends the run.
+  auto close = q.Take();
+  EXPECT_EQ(close->message, platform::WM_SYSCOMMAND);
+  EXPECT_EQ(close->wParam, platform::SC_CLOSE);
+  EXPECT_EQ(q.Take()->message, platform::WM_QUIT);
   EXPECT_TRUE(script.Done());
 }
 

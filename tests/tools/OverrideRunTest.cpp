@@ -89,7 +89,8 @@ TEST(OverrideRunTest, LooseFilesReplaceAScriptAndAPictureWithoutRepacking) {
                                      "--trace",          (dir / (name + ".trace")).string(),
                                      "--save-dir",       (dir / (name + "-save")).string(),
                                      "--display-format", "8888",
-                                     "--seed",           "1"};
+                                     "--seed",           "1",
+                                     "--start",          "main.txt"};
     args.push_back("--override-dir");
     args.push_back(withOverride ? loose.string() : (dir / "none").string());
     return RunTool("nvx", args).status;

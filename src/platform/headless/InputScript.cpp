@@ -84,6 +84,9 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
                     std::to_string(kMaxNotches) + ")");
       add(WM_MOUSEWHEEL, MakeWheelParam(static_cast<int>(notches) * 120));
     } else if (verb == "quit") {
+      // The run ends here, as a player's confirmed quit would end it; nothing is asked.
+      add(WM_QUIT);
+    } else if (verb == "close") {
       add(WM_SYSCOMMAND, SC_CLOSE);
     } else {
       return fail("unknown event '" + verb + "'");

@@ -1,5 +1,6 @@
 // Scripted input for headless runs: one event a line, posted as window messages at its frame.
-//   FRAME click X Y | rclick X Y | move X Y | key NAME | keydown NAME | keyup NAME | wheel N | quit
+//   FRAME click X Y | rclick X Y | move X Y | key NAME | keydown NAME | keyup NAME | wheel N | close | quit
+// "close" is the window's close button (the game asks whether to quit); "quit" ends the run at once.
 // Frames count from 0 to kMaxFrameNumber; coordinates are client coordinates (-32768 to 32767); the wheel
 // turns at most 273 notches an event. '#' starts a comment.
 #pragma once

@@ -138,3 +138,24 @@ int CTransitionFamily::Update(const ParsedTag& tag) {
   }
   return StopCode::kHandedOver;
 }
+
+bool CTransitionFamily::FadeInFromScreen(uint32_t ms) {
+  if (!m_runner || !m_backBuffer || !m_backBuffer->HasPixelMemory()) return false;
+  CImageObjects& images = m_game.Get<CImageFamily>().Objects();
+  images.EnsureCache(m_backBuffer->GetPixelFormat());
+  images.RecomposeCache();
+  CDirectDrawSurface& newScreen = images.Cache();
+  if (!PrepareScreens(newScreen)) return false;
+  // The old screen is what the shell showed last (the title, a replay screen), not a composition.
+  m_oldScreen.BitBlt(0, 0, kScreenWidth, kScreenHeight, m_backBuffer, 0, 0, 0);
+  m_screen.BitBlt(0, 0, kScreenWidth, kScreenHeight, m_backBuffer, 0, 0, 0);
+  TransitionRequest request;
+  request.kind = TransitionKind::kCross;
+  request.duration = ms;
+  request.target = {&m_screen, &m_oldScreen, &newScreen};
+  if (m_runner->Start(request) != TransitionStart::kStarted) return false;
+  m_running = &m_runner->Task(TransitionKind::kCross);
+  m_presenter.Show(m_runner, &m_screen, m_backBuffer);
+  m_game.HandOver(*m_running);
+  return true;
+}

@@ -55,6 +55,10 @@ class CTransitionFamily final : public ICommandFamily {
 
   // While a transition runs, the scene's overlays (eyes, zoom windows) wait for the new screen.
   bool IsRunning() const { return m_running && m_running->IsActive(); }
+  // A story's first screen (the objects as composed now) cross-faded in over `ms` from what the back
+  // buffer shows, the game-main task waiting as for Update. False when no fade could start: the new
+  // screen then shows in the next frame.
+  bool FadeInFromScreen(uint32_t ms);
   // The screen as it was before the last Update (the back buffer's format).
   CDirectDrawSurface& OldScreen() { return m_oldScreen; }
   // What the transitions draw into.
