@@ -101,9 +101,16 @@ void CGameActions::OpenSaveScreen() {}
 void CGameActions::OpenLoadScreen() {}
 void CGameActions::OpenConfig() {}
 void CGameActions::OpenBacklog() {}
-void CGameActions::QuickSave(std::string_view) {}
-void CGameActions::QuickLoad(std::string_view, bool) {}
-void CGameActions::LoadSelectionSave() {}
+void CGameActions::QuickSave(std::string_view fileName) {
+  static_cast<void>(m_app.SaveFiles().WriteSaveFile(fileName));  // a failure is in the game error log
+}
+void CGameActions::QuickLoad(std::string_view fileName, bool loadFile) {
+  // A refused load leaves the game as it was (logged); the screen is drawn anew in the next frame either way.
+  if (loadFile) static_cast<void>(m_app.SaveFiles().LoadSaveFile(fileName));
+}
+void CGameActions::LoadSelectionSave() {
+  static_cast<void>(m_app.SaveFiles().LoadSelectionSave());
+}
 void CGameActions::AskYesNo(int) {}
 
 // ---- Application ----

@@ -2,6 +2,7 @@
 #include "game/GameApp.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "core/DebugLog.h"
 #include "core/Settings.h"
@@ -40,6 +41,23 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_readFlags.SetWriteDirectory(m_paths.writeDir);
   m_readFlags.SetSettings(&m_settings);
   m_inputActions.SetDispatcher(&m_actionDispatcher);
+  m_saveFiles.SetWriteDirectory(m_paths.writeDir);
+  m_saveFiles.SetReadFlags(&m_readFlags);
+  CSaveFiles::Hooks hooks;
+  hooks.writeOptionFile = [this] { return WriteOptionFile(); };
+  hooks.readOptionFile = [this] { static_cast<void>(m_optionFile.ReadOptionFile()); };
+  // The game screen as it stands: a quick save opens no shell screen whose kept picture could serve.
+  hooks.captureScreen = [this](std::vector<uint8_t>& xrgb, int& width, int& height) {
+    return m_draw.CaptureLogical(xrgb, width, height);
+  };
+  hooks.resetVariables = [this] {
+    for (const IntVariable& v : m_variableDefaults.Ints())
+      if (IntVariable* now = m_variables.FindInt(VariableStore::NameOf(v.name))) now->value = v.value;
+    for (const StringVariable& v : m_variableDefaults.Strings())
+      if (StringVariable* now = m_variables.FindString(VariableStore::NameOf(v.name)))
+        std::memcpy(now->value, v.value, sizeof now->value);
+  };
+  m_saveFiles.SetHooks(std::move(hooks));
 }
 
 CGameApp::~CGameApp() {
@@ -199,6 +217,7 @@ bool CGameApp::StartupSequence() {
 void CGameApp::InitialiseGameState() {
   m_optionFile.ResetSettings();
   m_variables.LoadDefinitions("variable.csv");
+  m_variableDefaults = m_variables;
   // A missing file leaves the defaults; a damaged one is logged and set aside (movie.ini is read either way).
   static_cast<void>(m_optionFile.ReadOptionFile());
   m_gameMain.ApplySettings(AppSettings());

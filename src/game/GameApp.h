@@ -17,6 +17,7 @@
 #include "game/save/GameSettings.h"
 #include "game/save/OptionFile.h"
 #include "game/save/ReadFlagTable.h"
+#include "game/save/SaveFiles.h"
 #include "game/screens/panic/PanicManager.h"
 #include "graphics/image/AnimePreloadList.h"
 #include "graphics/transition/Transitions.h"
@@ -72,6 +73,8 @@ class CGameApp : public CNVXApp {
   // they close, the return to the title, the exit). False when the option file could not be written.
   [[nodiscard]] bool WriteOptionFile();
   const GamePaths& Paths() const { return m_paths; }
+  // The save files (save/), over the running game.
+  CSaveFiles& SaveFiles() { return m_saveFiles; }
   // The action dispatcher (input slots and system buttons reach the game through it).
   CActionDispatcher& Actions() { return m_actionDispatcher; }
   // Print Screen: the frame as a PNG beside the saves, its path in the title bar.
@@ -135,4 +138,7 @@ class CGameApp : public CNVXApp {
   CTransitions m_transitions;
   CTextLog m_textLog;
   CGameMain m_gameMain;
+  CSaveFiles m_saveFiles{m_gameMain};
+  // The variables as variable.csv defines them, for a load to start from.
+  VariableStore m_variableDefaults;
 };
