@@ -2,12 +2,14 @@
 // checked, and only then applied to a game torn down for it.
 #include "game/save/SaveFiles.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <system_error>
 
 #include "core/EngineClock.h"
 #include "core/GameErrorLog.h"
+#include "game/save/GameSettings.h"
 #include "platform/AtomicFile.h"
 #include "platform/Sjis.h"
 #include "script/GameMain.h"
@@ -245,4 +247,8 @@ bool CSaveFiles::DeleteSaveFile(std::string_view name) {
   std::error_code ec;
   std::filesystem::remove(PathOf(name), ec);
   return !ec;
+}
+
+void CSaveFiles::SetLastSavedSlot(GameSettings& settings, int page, int slot) {
+  settings.SetLastSaved(std::clamp(page, 0, 9), std::clamp(slot, -1, 9));
 }

@@ -12,6 +12,7 @@
 #include "game/save/SaveFile.h"
 
 class CGameMain;
+class GameSettings;
 class IReadFlags;
 
 // The sections of families that keep their own records (choices, sound channels, movie): each fills its
@@ -84,6 +85,9 @@ class CSaveFiles {
   [[nodiscard]] bool QuickSave() { return WriteSaveFile(kQuickSave); }
   [[nodiscard]] bool QuickLoad() { return LoadSaveFile(kQuickSave); }
   [[nodiscard]] bool LoadSelectionSave() { return SaveFileExists(kSelectionSave) && LoadSaveFile(kSelectionSave); }
+
+  // The save screen's last written slot (0..9, -1 none) on its page (0..9), kept in the settings.
+  static void SetLastSavedSlot(GameSettings& settings, int page, int slot);
 
   // The last message a refused load or a failed write gave (for the screens and tests).
   const std::string& LastError() const { return m_lastError; }
