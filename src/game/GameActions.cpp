@@ -96,7 +96,9 @@ void CGameActions::ReplayVoices() {}
 // ---- Screens and saves ----
 
 void CGameActions::OpenFlowChart() {}
-void CGameActions::EnterJumpMap(std::string_view) {}
+void CGameActions::EnterJumpMap(std::string_view script) {
+  static_cast<void>(m_app.SaveFiles().EnterJumpMap(script));  // a refusal is in the game error log
+}
 void CGameActions::OpenSaveScreen() {}
 void CGameActions::OpenLoadScreen() {}
 void CGameActions::OpenConfig() {}

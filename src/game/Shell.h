@@ -15,6 +15,8 @@ class CShell : public IGameShell {
   // The title screen: until it exists, leaving the story leaves the game idle on a black screen.
   void OpenTitle() override;
   void WriteOptionFile() override;
+  // The jump map's side trip ends: the story kept in "special.sav" is loaded back.
+  void ReturnFromSideTrip() override;
 
   // The player's options, from the settings record.
   bool StopVoiceOnClick() override;

@@ -252,3 +252,16 @@ bool CSaveFiles::DeleteSaveFile(std::string_view name) {
 void CSaveFiles::SetLastSavedSlot(GameSettings& settings, int page, int slot) {
   settings.SetLastSaved(std::clamp(page, 0, 9), std::clamp(slot, -1, 9));
 }
+
+bool CSaveFiles::EnterJumpMap(std::string_view script) {
+  if (!WriteSaveFile(kJumpMapSave)) return Fail("the jump map is not entered: the story could not be kept");
+  m_game.SetSceneType(7);
+  static_cast<void>(m_game.StartAt(std::string(script) + ":top"));  // a missing label is logged
+  return true;
+}
+
+void CSaveFiles::ReturnFromSideTrip() {
+  if (LoadSaveFile(kJumpMapSave)) return;
+  GameErrorLog().Report("the story kept before the jump map could not be loaded: back to the title");
+  m_game.ReturnToTitle();
+}

@@ -89,6 +89,13 @@ class CSaveFiles {
   // The save screen's last written slot (0..9, -1 none) on its page (0..9), kept in the settings.
   static void SetLastSavedSlot(GameSettings& settings, int page, int slot);
 
+  // The jump map, a side trip: the running story is kept in "special.sav" and `script` runs from its label
+  // "top" in scene type 7. False (and nothing changes) when the story could not be kept.
+  [[nodiscard]] bool EnterJumpMap(std::string_view script);
+  // The end of the side trip (TitleReturn in scene type 7, which has set scene type 0): the kept story is
+  // loaded back; when it cannot be, the game returns to the title (logged).
+  void ReturnFromSideTrip();
+
   // The last message a refused load or a failed write gave (for the screens and tests).
   const std::string& LastError() const { return m_lastError; }
 

@@ -9,6 +9,7 @@
 
 #include "game/save/SaveFile.h"
 #include "game/save/SaveFiles.h"
+#include "script/GameShell.h"
 #include "script/SceneFamily.h"
 #include "script/ScriptTestUtil.h"
 #include "script/image/ImageFamily.h"
@@ -371,6 +372,63 @@ TEST(SaveFiles, TheThumbnailIsTheCapturedScreenReduced) {
   EXPECT_EQ(header.thumbnail[0], 0);
   EXPECT_EQ(header.thumbnail[(95 * 128 + 127) * 3 + 2], 0);
   EXPECT_EQ(std::string(header.script), "main.txt");
+}
+
+}  // namespace
+
+namespace {
+
+// The shell's side of the jump map's return, as the application wires it.
+class SideTripShell : public IGameShell {
+ public:
+  explicit SideTripShell(CSaveFiles& files) : m_files(files) {}
+  void ReturnFromSideTrip() override { m_files.ReturnFromSideTrip(); }
+
+ private:
+  CSaveFiles& m_files;
+};
+
+TEST(SaveFiles, TheJumpMapKeepsTheStoryAndTitleReturnBringsItBack) {
+  World world({{"main.txt", S("<Mov a, 4>Story page.<KW>\r\n<Mov a, 6>Next.<KW>\r\n")},
+               {"map.txt", S("<Mov a, 1>\r\n[top]<Mov b, 2>Map.<KW>\r\n<TitleReturn>\r\n")}});
+  testsupport::TempDir dir;
+  CSaveFiles files(world.game);
+  files.SetWriteDirectory(dir.path());
+  SideTripShell shell(files);
+  world.game.SetShell(&shell);
+  world.Start();
+  world.Frame(3);
+  const int32_t position = world.game.State().position;
+  ASSERT_TRUE(files.EnterJumpMap("map.txt"));
+  EXPECT_EQ(world.game.State().sceneType, 7);
+  EXPECT_EQ(world.game.Script().Name(), "map.txt");
+  world.Frame(3);
+  EXPECT_EQ(world.Int("b"), 2);
+  EXPECT_EQ(world.Int("a"), 4) << "the map runs from its label top";
+  // Saving is refused on the map; its TitleReturn goes back to the story where it was left.
+  EXPECT_FALSE(files.WriteSaveFile("save1.sav"));
+  for (int i = 0; i < 5 && world.game.Script().Name() == "map.txt"; ++i) {
+    world.game.Decide(0);
+    world.Frame(5);
+  }
+  EXPECT_EQ(world.game.State().sceneType, 0);
+  EXPECT_EQ(world.game.Script().Name(), "main.txt");
+  EXPECT_EQ(world.game.State().position, position);
+  EXPECT_EQ(world.Int("b"), 0) << "the story's variables are the kept ones";
+  world.game.SetShell(nullptr);
+}
+
+TEST(SaveFiles, TheJumpMapIsNotEnteredWhenTheStoryCannotBeKept) {
+  World world({{"main.txt", S("Story page.<KW>\r\n")}, {"map.txt", S("[top]Map.<KW>\r\n")}});
+  testsupport::TempDir dir;
+  ASSERT_TRUE(platform::WriteFileAtomic(dir.path() / "save", "not a folder"));
+  CSaveFiles files(world.game);
+  files.SetWriteDirectory(dir.path());
+  world.Start();
+  world.Frame(3);
+  EXPECT_FALSE(files.EnterJumpMap("map.txt"));
+  EXPECT_EQ(world.game.State().sceneType, 0);
+  EXPECT_EQ(world.game.Script().Name(), "main.txt");
 }
 
 }  // namespace
