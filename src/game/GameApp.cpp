@@ -1,6 +1,7 @@
 // The game's application.
 #include "game/GameApp.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,8 +48,19 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   hooks.writeOptionFile = [this] { return WriteOptionFile(); };
   hooks.readOptionFile = [this] { static_cast<void>(m_optionFile.ReadOptionFile()); };
   // The game screen as it stands: a quick save opens no shell screen whose kept picture could serve.
+  // The image objects' overlays of highlight.csv go over it, on a copy.
   hooks.captureScreen = [this](std::vector<uint8_t>& xrgb, int& width, int& height) {
-    return m_draw.CaptureLogical(xrgb, width, height);
+    CDirectDrawSurface& back = m_draw.BackBuffer();
+    width = std::min(GetLogicalWidth(), back.GetWidth());
+    height = std::min(GetLogicalHeight(), back.GetHeight());
+    CDirectDrawSurface shot;
+    if (width <= 0 || height <= 0 || !back.HasPixelMemory() ||
+        !shot.Create(width, height, DDSCAPS_SYSTEMMEMORY, back.GetPixelFormat()))
+      return false;
+    shot.BitBlt(0, 0, width, height, &back, 0, 0, 0);
+    m_gameMain.Get<CImageFamily>().DrawThumbnailOverlays(shot);
+    xrgb.assign(size_t(width) * size_t(height) * 4, 0);
+    return shot.CopyToXrgb(xrgb.data(), width * 4) != 0;
   };
   hooks.resetVariables = [this] {
     for (const IntVariable& v : m_variableDefaults.Ints())
