@@ -1,15 +1,20 @@
 // The read-flag table: BuildTable over a compressed archive of 200 scripts against LZSS decoding plus a
 // memchr scan of the same bytes, and SetPosition on a 1 MB script against tokenizing up to the position.
+// Save files: a full save serialized and written (without fsync, and through the crash-safe writer with
+// it), and read back and parsed, against copying the same bytes in memory.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "game/save/ReadFlagTable.h"
+#include "game/save/SaveFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/Sjis.h"
 #include "resource/Archive.h"
@@ -160,5 +165,101 @@ void BM_ReadFlagReferenceTokenizeToPosition1MB(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadFlagReferenceTokenizeToPosition1MB)->Unit(benchmark::kMicrosecond);
+
+// A save as a game of the sample's size makes it: ten image objects, five zoom windows, three full pages
+// of text, 200 numeric and 40 string variables.
+struct FullSave {
+  FullSave() : contents(std::make_unique<SaveFileContents>()) {
+    SaveFileContents& c = *contents;
+    std::strcpy(c.header.script, "main.txt");
+    for (uint8_t& b : c.header.thumbnail) b = uint8_t(&b - c.header.thumbnail.data());
+    c.images.resize(10);
+    for (size_t i = 0; i < c.images.size(); ++i) {
+      c.images[i].record.stack = int32_t(i);
+      std::snprintf(c.images[i].record.fileName, sizeof c.images[i].record.fileName, "chr_%zu.png", i);
+    }
+    c.zooms.resize(5);
+    for (MessageWindowRecord& w : c.windows.windows) {
+      w.cellCount = 400;
+      for (MessageCell& cell : w.cells) std::memcpy(cell.ch, "\x82\xA0", 3);
+    }
+    c.ints.resize(200);
+    c.strings.resize(40);
+    for (size_t i = 0; i < c.ints.size(); ++i) std::snprintf(c.ints[i].name, sizeof c.ints[i].name, "v%zu", i);
+    bytes = SerializeSaveFile(c);
+    folder = std::filesystem::temp_directory_path() / ("nvx-bench-save-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+  }
+  ~FullSave() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  std::unique_ptr<SaveFileContents> contents;
+  std::string bytes;
+  std::filesystem::path folder;
+};
+
+FullSave& Save() {
+  static FullSave save;
+  return save;
+}
+
+// The reference: the file's bytes copied in memory.
+void BM_SaveReferenceMemcpy(benchmark::State& state) {
+  FullSave& s = Save();
+  std::string copy(s.bytes.size(), '\0');
+  for (auto _ : state) {
+    std::memcpy(copy.data(), s.bytes.data(), s.bytes.size());
+    benchmark::DoNotOptimize(copy.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.bytes.size()));
+}
+BENCHMARK(BM_SaveReferenceMemcpy)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveSerialize(benchmark::State& state) {
+  FullSave& s = Save();
+  for (auto _ : state) benchmark::DoNotOptimize(SerializeSaveFile(*s.contents).size());
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.bytes.size()));
+}
+BENCHMARK(BM_SaveSerialize)->Unit(benchmark::kMicrosecond);
+
+// Serialized and written with a plain write: the cost without fsync.
+void BM_SaveWriteNoFsync(benchmark::State& state) {
+  FullSave& s = Save();
+  const std::filesystem::path path = s.folder / "plain.sav";
+  for (auto _ : state) {
+    const std::string bytes = SerializeSaveFile(*s.contents);
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.bytes.size()));
+}
+BENCHMARK(BM_SaveWriteNoFsync)->Unit(benchmark::kMicrosecond);
+
+// Serialized and written as WriteSaveFile writes it: the crash-safe writer, fsync of the file and folder.
+void BM_SaveWriteAtomicFsync(benchmark::State& state) {
+  FullSave& s = Save();
+  const std::filesystem::path path = s.folder / "save1.sav";
+  for (auto _ : state) {
+    const std::string bytes = SerializeSaveFile(*s.contents);
+    benchmark::DoNotOptimize(platform::WriteFileAtomic(path, bytes));
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.bytes.size()));
+}
+BENCHMARK(BM_SaveWriteAtomicFsync)->Unit(benchmark::kMillisecond);
+
+// Read whole and parsed into the staging structure, every count and value checked.
+void BM_SaveLoadAndParse(benchmark::State& state) {
+  FullSave& s = Save();
+  const std::filesystem::path path = s.folder / "load.sav";
+  static_cast<void>(platform::WriteFileAtomic(path, s.bytes));
+  auto staged = std::make_unique<SaveFileContents>();
+  for (auto _ : state) {
+    std::string bytes;
+    static_cast<void>(platform::ReadWholeFile(path, bytes));
+    benchmark::DoNotOptimize(ParseSaveFile(bytes, *staged));
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.bytes.size()));
+}
+BENCHMARK(BM_SaveLoadAndParse)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

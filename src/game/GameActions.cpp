@@ -94,16 +94,25 @@ void CGameActions::ReplayVoices() {}
 // ---- Screens and saves ----
 
 void CGameActions::OpenFlowChart() {}
-void CGameActions::EnterJumpMap(std::string_view) {}
+void CGameActions::EnterJumpMap(std::string_view script) {
+  static_cast<void>(m_app.SaveFiles().EnterJumpMap(script));  // a refusal is in the game error log
+}
 void CGameActions::OpenSaveScreen() {}
 void CGameActions::OpenLoadScreen() {}
 void CGameActions::OpenConfig() {}
 void CGameActions::OpenBacklog() {
   m_app.OpenBacklog();
 }
-void CGameActions::QuickSave(std::string_view) {}
-void CGameActions::QuickLoad(std::string_view, bool) {}
-void CGameActions::LoadSelectionSave() {}
+void CGameActions::QuickSave(std::string_view fileName) {
+  static_cast<void>(m_app.SaveFiles().WriteSaveFile(fileName));  // a failure is in the game error log
+}
+void CGameActions::QuickLoad(std::string_view fileName, bool loadFile) {
+  // A refused load leaves the game as it was (logged); the screen is drawn anew in the next frame either way.
+  if (loadFile) static_cast<void>(m_app.SaveFiles().LoadSaveFile(fileName));
+}
+void CGameActions::LoadSelectionSave() {
+  static_cast<void>(m_app.SaveFiles().LoadSelectionSave());
+}
 void CGameActions::AskYesNo(int question) {
   m_app.Shell().AskReturnToTitle(question);
 }

@@ -1,7 +1,9 @@
 // The game's application.
 #include "game/GameApp.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/DebugLog.h"
 #include "core/Settings.h"
@@ -61,6 +63,34 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_titleScreen.SetHost(&m_shell);
   m_titleScreen.SetTarget(&m_draw.BackBuffer());
   m_titleScreen.SetTransitions(&m_transitions);
+  m_saveFiles.SetWriteDirectory(m_paths.writeDir);
+  m_saveFiles.SetReadFlags(&m_readFlags);
+  CSaveFiles::Hooks hooks;
+  hooks.writeOptionFile = [this] { return WriteOptionFile(); };
+  hooks.readOptionFile = [this] { static_cast<void>(m_optionFile.ReadOptionFile()); };
+  // The game screen as it stands: a quick save opens no shell screen whose kept picture could serve.
+  // The image objects' overlays of highlight.csv go over it, on a copy.
+  hooks.captureScreen = [this](std::vector<uint8_t>& xrgb, int& width, int& height) {
+    CDirectDrawSurface& back = m_draw.BackBuffer();
+    width = std::min(GetLogicalWidth(), back.GetWidth());
+    height = std::min(GetLogicalHeight(), back.GetHeight());
+    CDirectDrawSurface shot;
+    if (width <= 0 || height <= 0 || !back.HasPixelMemory() ||
+        !shot.Create(width, height, DDSCAPS_SYSTEMMEMORY, back.GetPixelFormat()))
+      return false;
+    shot.BitBlt(0, 0, width, height, &back, 0, 0, 0);
+    m_gameMain.Get<CImageFamily>().DrawThumbnailOverlays(shot);
+    xrgb.assign(size_t(width) * size_t(height) * 4, 0);
+    return shot.CopyToXrgb(xrgb.data(), width * 4) != 0;
+  };
+  hooks.resetVariables = [this] {
+    for (const IntVariable& v : m_variableDefaults.Ints())
+      if (IntVariable* now = m_variables.FindInt(VariableStore::NameOf(v.name))) now->value = v.value;
+    for (const StringVariable& v : m_variableDefaults.Strings())
+      if (StringVariable* now = m_variables.FindString(VariableStore::NameOf(v.name)))
+        std::memcpy(now->value, v.value, sizeof now->value);
+  };
+  m_saveFiles.SetHooks(std::move(hooks));
 }
 
 CGameApp::~CGameApp() {
@@ -242,6 +272,7 @@ bool CGameApp::StartupSequence() {
 void CGameApp::InitialiseGameState() {
   m_optionFile.ResetSettings();
   m_variables.LoadDefinitions("variable.csv");
+  m_variableDefaults = m_variables;
   // A missing file leaves the defaults; a damaged one is logged and set aside (movie.ini is read either way).
   static_cast<void>(m_optionFile.ReadOptionFile());
   m_gameMain.Get<CSoundFamily>().SetVolumes(SoundVolumesOf(m_settings));

@@ -22,6 +22,7 @@
 #include "game/save/ReadFlagTable.h"
 #include "game/screens/history/History.h"
 #include "game/screens/dialog/YesNoManager.h"
+#include "game/save/SaveFiles.h"
 #include "game/screens/panic/PanicManager.h"
 #include "game/screens/sysbutton/SystemButtonManager.h"
 #include "game/screens/title/Title.h"
@@ -82,6 +83,8 @@ class CGameApp : public CNVXApp {
   // they close, the return to the title, the exit). False when the option file could not be written.
   [[nodiscard]] bool WriteOptionFile();
   const GamePaths& Paths() const { return m_paths; }
+  // The save files (save/), over the running game.
+  CSaveFiles& SaveFiles() { return m_saveFiles; }
   // The action dispatcher (input slots and system buttons reach the game through it).
   CActionDispatcher& Actions() { return m_actionDispatcher; }
   // Print Screen: the frame as a PNG beside the saves, its path in the title bar.
@@ -171,4 +174,7 @@ class CGameApp : public CNVXApp {
     void StopVoices() override;
     CGameMain& game;
   } m_historyVoices{m_gameMain};
+  CSaveFiles m_saveFiles{m_gameMain};
+  // The variables as variable.csv defines them, for a load to start from.
+  VariableStore m_variableDefaults;
 };

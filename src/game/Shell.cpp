@@ -75,6 +75,10 @@ void CShell::WriteOptionFile() {
   static_cast<void>(m_app.WriteOptionFile());  // a failure is in the game error log
 }
 
+void CShell::ReturnFromSideTrip() {
+  m_app.SaveFiles().ReturnFromSideTrip();
+}
+
 bool CShell::StopVoiceOnClick() {
   return m_app.PlayerSettings().StopVoiceOnClick();
 }

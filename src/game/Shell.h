@@ -35,6 +35,9 @@ class CShell : public IGameShell, public ITitleHost {
   void SetSkipIndicator(int on) override;
   void SetAutoIndicator(int on) override;
 
+  // The jump map's side trip ends: the story kept in "special.sav" is loaded back.
+  void ReturnFromSideTrip() override;
+
   // The player's options, from the settings record.
   bool StopVoiceOnClick() override;
   bool SkipUnreadText() override;

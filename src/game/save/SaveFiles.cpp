@@ -1,0 +1,267 @@
+// Save and load: a snapshot serialized whole and written through the crash-safe writer; a file read whole,
+// checked, and only then applied to a game torn down for it.
+#include "game/save/SaveFiles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+#include "core/EngineClock.h"
+#include "core/GameErrorLog.h"
+#include "game/save/GameSettings.h"
+#include "platform/AtomicFile.h"
+#include "platform/Sjis.h"
+#include "script/GameMain.h"
+#include "script/ReadFlags.h"
+#include "script/SceneFamily.h"
+#include "script/ScriptSource.h"
+#include "script/effect/EffectFamily.h"
+#include "script/image/ImageFamily.h"
+#include "script/message/WindowFamily.h"
+#include "script/zoom/ZoomFamily.h"
+
+namespace {
+
+template <size_t N>
+void CopyText(char (&to)[N], std::string_view from) {
+  std::memset(to, 0, N);
+  std::memcpy(to, from.data(), std::min(from.size(), N - 1));
+}
+
+template <size_t N>
+std::string_view TextOf(const char (&text)[N]) {
+  return std::string_view(text, strnlen(text, N));
+}
+
+// A family's state handed over as the bytes its own reader takes.
+template <class Family, class Fill>
+void RestoreFamily(Family& family, Fill fill) {
+  StateWriter out;
+  fill(out);
+  StateReader in(out.Bytes());
+  (void)family.RestoreState(in);  // the bytes are whole: made here from a checked file
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& out) {
+  return platform::ReadWholeFile(path, out);
+}
+
+}  // namespace
+
+std::filesystem::path CSaveFiles::PathOf(std::string_view name) const {
+  return m_writeDir / kFolder / std::string(name);
+}
+
+bool CSaveFiles::UsableName(std::string_view name) {
+  return !name.empty() && name.size() < 64 && name.find_first_of("/\\:") == std::string_view::npos && name != "." &&
+         name != "..";
+}
+
+bool CSaveFiles::Fail(std::string message) {
+  m_lastError = std::move(message);
+  GameErrorLog().Report(m_lastError);
+  return false;
+}
+
+void CSaveFiles::Capture(SaveFileContents& c) {
+  const InterpreterState& state = m_game.State();
+  c = SaveFileContents{};
+  std::vector<uint8_t> xrgb;
+  int width = 0, height = 0;
+  if (m_hooks.captureScreen && m_hooks.captureScreen(xrgb, width, height) &&
+      xrgb.size() >= size_t(width) * size_t(height) * 4)
+    MakeSaveThumbnail(xrgb.data(), width, height, c.header.thumbnail);
+  c.header.date = SaveDateOf(EngineLocalTime());
+  const MessageWindowsState& windows = m_game.Get<CWindowFamily>().State();
+  const int active = state.currentWindow >= 0 && state.currentWindow < 3 ? state.currentWindow : 0;
+  MakeSavePreview(windows.windows[active], c.header.preview);
+  CopyText(c.header.script, m_game.Script().Name());
+  const SceneState& scene = m_game.Get<CSceneFamily>().State();
+  std::memcpy(c.header.sceneTitle, scene.sceneTitle, sizeof c.header.sceneTitle);
+  c.header.sceneTitle[sizeof c.header.sceneTitle - 1] = 0;
+
+  c.position = state.position;
+  c.callStack = state.callStack;
+  m_seams->SaveChoices(c.choices);
+  c.activeWindow = active;
+  c.windows = windows;
+
+  CImageObjects& objects = m_game.Get<CImageFamily>().Objects();
+  c.images.resize(size_t(objects.Count()));
+  for (int n = 0; n < objects.Count(); ++n) c.images[size_t(n)].record = objects.Record(n);
+  const CZoomWindows& zooms = m_game.Get<CZoomFamily>().Windows();
+  for (int n = 0; n < zooms.Count(); ++n) c.zooms.push_back(zooms.Window(n)->record);
+  c.channels.assign(kSaveChannelCount, SaveChannelRecord{});
+  m_seams->SaveChannels(c.channels);
+  c.channels.resize(kSaveChannelCount);
+  c.effects = m_game.Get<CEffectFamily>().State();
+  c.ints = m_game.Vars().Ints();
+  c.strings = m_game.Vars().Strings();
+
+  c.systemIcons = scene.systemIconsOn;
+  c.saveRun = scene.saveRequested;
+  m_seams->SaveMovie(c.movie);
+  c.rightClickUsable = scene.rightClickOff ? 0 : 1;
+  c.shortcutsUsable = scene.shortcutsOff ? 0 : 1;
+  std::memcpy(c.face, scene.faceFile, sizeof c.face);
+  c.face[sizeof c.face - 1] = 0;
+}
+
+bool CSaveFiles::Apply(const SaveFileContents& c) {
+  const std::string script(TextOf(c.header.script));
+  // The script is loaded first; the game is only torn down once it is there.
+  std::string bytes;
+  if (m_game.Script().IsLoaded() && platform::SjisEqualNoCase(script, m_game.Script().Name())) {
+    bytes = std::string(m_game.Script().Bytes());
+  } else {
+    ScriptSource probe;
+    if (!probe.LoadScript(script)) return false;
+    bytes = std::string(probe.Bytes());
+  }
+  if (size_t(c.position) > bytes.size()) return false;
+
+  m_game.StartGameFromMemory(script, bytes);
+  InterpreterState& state = m_game.EditState();
+  state.position = c.position;
+  state.callStack = c.callStack;
+  state.currentWindow = c.activeWindow;
+
+  m_seams->RestoreChoices(c.choices);
+  RestoreFamily(m_game.Get<CWindowFamily>(), [&](StateWriter& out) { Fields(out, c.windows); });
+  RestoreFamily(m_game.Get<CImageFamily>(), [&](StateWriter& out) {
+    const ImageFamilyState fresh;
+    Fields(out, fresh);
+    out.Field(static_cast<int32_t>(c.images.size()));
+    for (const SaveImageEntry& e : c.images) Fields(out, e.record);
+  });
+  RestoreFamily(m_game.Get<CZoomFamily>(), [&](StateWriter& out) {
+    out.Field(static_cast<int32_t>(c.zooms.size()));
+    for (const ZoomWindowRecord& z : c.zooms) Fields(out, z);
+  });
+  m_seams->RestoreChannels(c.channels);
+
+  // Variables by name, clamped to today's bounds; those the save lacks keep their definitions' values.
+  // The global ones come from the option file read after the load.
+  if (m_hooks.resetVariables) m_hooks.resetVariables();
+  VariableStore& vars = m_game.Vars();
+  for (const IntVariable& v : c.ints) {
+    const std::string_view name = VariableStore::NameOf(v.name);
+    if (!VariableStore::IsGlobal(name) && vars.FindInt(name)) vars.SetInt(name, v.value);
+  }
+  for (const StringVariable& v : c.strings) {
+    const std::string_view name = VariableStore::NameOf(v.name);
+    if (!VariableStore::IsGlobal(name) && vars.FindString(name)) vars.SetString(name, TextOf(v.value));
+  }
+
+  CSceneFamily& sceneFamily = m_game.Get<CSceneFamily>();
+  SceneState scene = sceneFamily.State();
+  std::memcpy(scene.sceneTitle, c.header.sceneTitle, sizeof scene.sceneTitle);
+  scene.systemIconsOn = c.systemIcons ? 1 : 0;
+  scene.saveRequested = c.saveRun ? 1 : 0;
+  scene.rightClickOff = c.rightClickUsable ? 0 : 1;
+  scene.shortcutsOff = c.shortcutsUsable ? 0 : 1;
+  std::memcpy(scene.faceFile, c.face, sizeof scene.faceFile);
+  RestoreFamily(sceneFamily, [&](StateWriter& out) { Fields(out, scene); });
+  sceneFamily.SetSystemIcons(scene.systemIconsOn != 0);
+
+  SaveMovieRecord movie = c.movie;
+  CopyText(movie.path, MovieBaseName(TextOf(c.movie.path)));
+  m_seams->RestoreMovie(movie);
+  RestoreFamily(m_game.Get<CEffectFamily>(), [&](StateWriter& out) { Fields(out, c.effects); });
+
+  // The restored page waits for a click unless a choice or the save screen of SaveRun holds it.
+  state.clickWait = c.choices.ChoiceOpen() || c.choices.MaskChoiceOpen() || c.saveRun ? 0 : 1;
+  if (m_readFlags) m_readFlags->SetPosition(script, c.position);
+  return true;
+}
+
+bool CSaveFiles::WriteSaveFile(std::string_view name) {
+  if (m_game.State().sceneType != 0) return Fail("no save outside the story");
+  if (!UsableName(name)) return Fail("unusable save file name");
+  if (m_hooks.writeOptionFile) (void)m_hooks.writeOptionFile();  // a failure is logged there; the save goes on
+  auto contents = std::make_unique<SaveFileContents>();
+  Capture(*contents);
+  std::error_code ec;
+  std::filesystem::create_directories(m_writeDir / kFolder, ec);  // a failure shows in the write below
+  std::string error;
+  const std::filesystem::path path = PathOf(name);
+  if (!platform::WriteFileAtomic(path, SerializeSaveFile(*contents), &error))
+    return Fail("cannot write " + path.string() + ": " + error);
+  m_lastError.clear();
+  return true;
+}
+
+bool CSaveFiles::LoadSaveFile(std::string_view name) {
+  if (m_game.State().sceneType != 0) return Fail("no load outside the story");
+  if (!UsableName(name)) return Fail("unusable save file name");
+  m_game.SetSkip(0);
+  m_game.SetAuto(0);
+  if (m_hooks.writeOptionFile) (void)m_hooks.writeOptionFile();
+  const std::filesystem::path path = PathOf(name);
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return Fail("save file not found: " + path.string());
+  auto contents = std::make_unique<SaveFileContents>();
+  const SaveParse parsed = ParseSaveFile(bytes, *contents);
+  if (parsed != SaveParse::kOk) return Fail(std::string(SaveParseMessage(parsed)) + ": " + path.string());
+  const std::string_view script = TextOf(contents->header.script);
+  // The script is checked before the game is touched: Apply fails only before its teardown.
+  if (m_hooks.scriptExists && !m_hooks.scriptExists(script))
+    return Fail("save file names a script that does not exist: " + path.string() + " [" + std::string(script) + "]");
+  if (!Apply(*contents))
+    return Fail("save file names a script that cannot be loaded or a position past its end: " + path.string());
+  if (name != kSelectionSave) (void)DeleteSaveFile(kSelectionSave);
+  if (m_hooks.readOptionFile) m_hooks.readOptionFile();
+  m_lastError.clear();
+  return true;
+}
+
+bool CSaveFiles::SaveFileExists(std::string_view name) const {
+  if (!UsableName(name)) return false;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(PathOf(name), ec);
+}
+
+bool CSaveFiles::ReadSaveHeader(std::string_view name, SaveHeader& out) const {
+  if (!UsableName(name)) return false;
+  std::string bytes;
+  if (!ReadWholeFile(PathOf(name), bytes)) return false;
+  return ParseSaveHeader(bytes, out);
+}
+
+CSaveFiles::Date CSaveFiles::ReadSaveDate(std::string_view name) const {
+  auto header = std::make_unique<SaveHeader>();
+  Date date;
+  if (!ReadSaveHeader(name, *header)) return date;
+  date.year = header->date.year + 1900;
+  date.month = header->date.month + 1;
+  date.day = header->date.day;
+  date.hour = header->date.hour;
+  date.minute = header->date.minute;
+  date.second = header->date.second;
+  return date;
+}
+
+bool CSaveFiles::DeleteSaveFile(std::string_view name) {
+  if (!UsableName(name)) return false;
+  std::error_code ec;
+  std::filesystem::remove(PathOf(name), ec);
+  return !ec;
+}
+
+void CSaveFiles::SetLastSavedSlot(GameSettings& settings, int page, int slot) {
+  settings.SetLastSaved(std::clamp(page, 0, 9), std::clamp(slot, -1, 9));
+}
+
+bool CSaveFiles::EnterJumpMap(std::string_view script) {
+  if (!WriteSaveFile(kJumpMapSave)) return Fail("the jump map is not entered: the story could not be kept");
+  m_game.SetSceneType(7);
+  static_cast<void>(m_game.StartAt(std::string(script) + ":top"));  // a missing label is logged
+  return true;
+}
+
+void CSaveFiles::ReturnFromSideTrip() {
+  if (LoadSaveFile(kJumpMapSave)) return;
+  GameErrorLog().Report("the story kept before the jump map could not be loaded: back to the title");
+  m_game.ReturnToTitle();
+}
