@@ -36,7 +36,7 @@ CommandFamilyTable MakeCommandFamilies(CGameMain& game) {
   RegisterPending(table, CommandFamily::kSound);
   RegisterPending(table, CommandFamily::kTransition);
   RegisterPending(table, CommandFamily::kZoom);
-  Register<CMovieFamily>(table);
+  Register<CMovieFamily>(table, game);
   Register<CEffectFamily>(table, game);
   return table;
 }

@@ -10,6 +10,7 @@
 #include "script/GameMain.h"
 #include "script/SceneFamily.h"
 #include "script/image/ImageCommands.h"
+#include "script/movie/MovieFamily.h"
 
 namespace {
 
@@ -98,6 +99,14 @@ void CImageFamily::SetTimedWait(uint32_t ms) {
 
 bool CImageFamily::IsSkipping() {
   return m_game.IsSkippingEffects();
+}
+
+bool CImageFamily::IsMoviePlaying() {
+  return m_game.Get<CMovieFamily>().IsPlaying();
+}
+
+void CImageFamily::DrawMovieFrame(CDirectDrawSurface& frame) {
+  m_game.Get<CMovieFamily>().DrawFrame(frame);
 }
 
 bool CImageFamily::AreWindowsHidden() {
