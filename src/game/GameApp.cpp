@@ -11,6 +11,7 @@
 #include "resource/Keys.h"
 #include "script/effect/EffectFamily.h"
 #include "script/image/ImageFamily.h"
+#include "script/movie/MovieFamily.h"
 
 CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const GamePaths& paths)
     : CNVXApp(backend, clock), m_paths(paths) {
@@ -24,6 +25,9 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   // Drawn over the composed scene and the message windows, each frame after them.
   m_effects = std::make_unique<CParticleEffects>(&m_draw.BackBuffer());
   m_gameMain.Get<CEffectFamily>().SetEffects(m_effects.get());
+  m_movie.SetFrame(&m_draw.BackBuffer());
+  m_gameMain.Get<CMovieFamily>().SetPlayer(&m_movie);
+  m_panic.AddMuteHook([this](bool muted) { m_movie.SetMuted(muted); });
   // main checks the name before the game starts; "none" (or nothing) means no key.
   std::string panicKey = AppSettings().GetString("panic_key", "Pause");
   m_panicKey = platform::SjisEqualNoCase(panicKey, "none") ? 0 : platform::VirtualKeyOfName(panicKey);
@@ -181,6 +185,7 @@ void CGameApp::InitialiseGameState() {
   m_variables.LoadDefinitions("variable.csv");
   m_display.animeSkip = m_variables.GetInt("g_anime_skip");
   m_movieIni.Read(m_paths.writeDir / "movie.ini", m_display);
+  m_movie.SetMoviesOff(m_movieIni.MovieMode() == 2);
   m_variables.SetInt("g_anime_skip", m_display.animeSkip);
   m_gameMain.ApplySettings(AppSettings());
   // The command line (--window-size, --fullscreen) wins over the saved display options.
@@ -227,6 +232,7 @@ void CGameApp::Shutdown() {
   m_instanceLock.Release();
   m_gameMain.EndGame();
   m_gameMain.End();
+  m_movie.Stop(false);
   m_panic.End();
   m_gameMain.SetTraceFile({});
   m_window.Destroy();

@@ -16,6 +16,7 @@
 #include "game/Shell.h"
 #include "game/screens/panic/PanicManager.h"
 #include "graphics/image/AnimePreloadList.h"
+#include "movie/MovieDxShow.h"
 #include "platform/InstanceLock.h"
 #include "resource/FileSystem.h"
 #include "resource/ImageAliasTable.h"
@@ -75,6 +76,8 @@ class CGameApp : public CNVXApp {
   // The weather effects, drawn into the back buffer (made once, with the application).
   CParticleEffects& Effects() { return *m_effects; }
   CPanicManager& Panic() { return m_panic; }
+  // The movie player: the script's movies, and full-screen movies for the screens (PlayFullScreen).
+  CMovieDxShow& Movie() { return m_movie; }
   // The panic switch (the key `panic_key` and the input action): covers the game, or uncovers it.
   void TogglePanic();
 
@@ -116,6 +119,7 @@ class CGameApp : public CNVXApp {
   CShell m_shell{*this};
   // Before the game-main task, which drives them, so that they outlive it.
   std::unique_ptr<CParticleEffects> m_effects;
+  CMovieDxShow m_movie;
   CDirectDrawSurface m_panicCover;
   CPanicManager m_panic;
   uint32_t m_panicKey = 0;  // virtual-key code; 0 none

@@ -210,8 +210,8 @@ void CMovieDxShow::ConvertPicture() {
   if (!m_stream.HasPicture()) return;
   uint8_t* pixels = m_surface.Lock();
   if (!pixels) return;
-  m_surfaceCurrent = m_stream.ConvertPicture(pixels, m_surface.GetPitch(), m_surface.GetPixelFormat(),
-                                             pixel::SimdEnabled());
+  m_surfaceCurrent =
+      m_stream.ConvertPicture(pixels, m_surface.GetPitch(), m_surface.GetPixelFormat(), pixel::SimdEnabled());
   m_surface.Unlock();
 }
 

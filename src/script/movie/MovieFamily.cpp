@@ -124,6 +124,5 @@ bool CMovieFamily::IsPlaying() const {
 }
 
 void CMovieFamily::DrawFrame(CDirectDrawSurface& target) {
-  if (!m_player || !m_player->DrawFrame(target))
-    target.FillRect(0, 0, target.GetWidth(), target.GetHeight(), 0, 0, 0);
+  if (!m_player || !m_player->DrawFrame(target)) target.FillRect(0, 0, target.GetWidth(), target.GetHeight(), 0, 0, 0);
 }
