@@ -142,6 +142,7 @@ MoviePlay CMovieDxShow::Play(std::string_view file, bool toScreen, CDirectDrawSu
     return Refuse(MoviePlay::kInitFailed, name, platform::MovieOpenResultText(result));
   const int format = m_frame ? m_frame->GetPixelFormat() : SurfaceRegistry().GetFormatCode();
   m_surface.Release();
+  m_hasPicture = false;
   if (m_surface.Create(m_stream.Width(), m_stream.Height(), DDSCAPS_SYSTEMMEMORY, format) != 0) {
     m_stream.Close();
     return Refuse(MoviePlay::kInitFailed, name, "no memory for its pictures");
@@ -174,7 +175,8 @@ void CMovieDxShow::Stop(bool keepTask) {
   m_paused = false;
   m_target = nullptr;
   m_file.clear();
-  m_surface.Release();
+  // The last picture stays for DrawFrame until the next movie: the scene shows it in the frame in which
+  // the story learns of the end.
   m_surfaceCurrent = false;
 }
 
@@ -212,6 +214,7 @@ void CMovieDxShow::ConvertPicture() {
   if (!pixels) return;
   m_surfaceCurrent =
       m_stream.ConvertPicture(pixels, m_surface.GetPitch(), m_surface.GetPixelFormat(), pixel::SimdEnabled());
+  m_hasPicture = m_hasPicture || m_surfaceCurrent;
   m_surface.Unlock();
 }
 
@@ -233,12 +236,12 @@ void CMovieDxShow::Draw() {
   CDirectDrawSurface* target = m_target ? m_target : m_frame;
   if (!target || !target->HasPixelMemory()) return;
   // A full-screen movie covers the screen from its first frame, black until its first picture.
-  if (!DrawFrame(*target)) target->FillRect(0, 0, target->GetWidth(), target->GetHeight(), 0, 0, 0);
+  if (!DrawFrame(*target)) target->FillRect(0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
 }
 
 bool CMovieDxShow::DrawFrame(CDirectDrawSurface& target) {
-  if (!m_stream.IsOpen() || !m_surfaceCurrent || !target.HasPixelMemory()) return false;
-  const int tw = target.GetWidth(), th = target.GetHeight();
+  if (!m_hasPicture || !target.HasPixelMemory()) return false;
+  const int tw = std::min(target.GetWidth(), kScreenWidth), th = std::min(target.GetHeight(), kScreenHeight);
   const int vw = m_surface.GetWidth(), vh = m_surface.GetHeight();
   if (vw < tw || vh < th) target.FillRect(0, 0, tw, th, 0, 0, 0);
   const int dx = vw < tw ? (tw - vw) / 2 : 0, dy = vh < th ? (th - vh) / 2 : 0;

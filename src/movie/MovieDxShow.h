@@ -35,6 +35,9 @@ class CMovieDxShow : public CTask {
  public:
   static constexpr uint32_t kPriority = TaskPriority::kSystemButtons;
   static constexpr const char* kFolder = "movie";
+  // The logical picture a movie fills (the back buffer may be wider, for wide full screen).
+  static constexpr int kScreenWidth = 1024;
+  static constexpr int kScreenHeight = 768;
   // The caption and texts of the two messages.
   static std::string MissingText();
   static std::string InitErrorText();
@@ -93,8 +96,9 @@ class CMovieDxShow : public CTask {
   int VideoHeight() const { return m_stream.Height(); }
   uint32_t DurationMs() const { return m_stream.DurationMs(); }
 
-  // The current picture into `target`: centred on black when the video is smaller, its top left part when
-  // larger. False (nothing drawn) without a picture.
+  // The current picture (after the end: the last one) into the logical 1024 x 768 picture of `target`
+  // (clipped to the target): centred on black when the video is smaller, its top left part when larger.
+  // False (nothing drawn) before the first picture of the last movie played.
   bool DrawFrame(CDirectDrawSurface& target);
   // The panic mode's mute.
   void SetMuted(bool muted);
@@ -116,8 +120,9 @@ class CMovieDxShow : public CTask {
 
   platform::MovieStream m_stream;
   platform::MovieLimits m_limits;
-  CDirectDrawSurface m_surface;  // the current picture, of the video's size
-  bool m_surfaceCurrent = false;
+  CDirectDrawSurface m_surface;   // the current picture, of the video's size
+  bool m_surfaceCurrent = false;  // it holds the stream's current picture
+  bool m_hasPicture = false;      // it holds a picture of the last movie played
   CDirectDrawSurface* m_frame = nullptr;
   CDirectDrawSurface* m_target = nullptr;
   platform::AudioDevice* m_device = nullptr;

@@ -120,7 +120,7 @@ bool CMovieFamily::RestoreState(StateReader& in) {
 }
 
 bool CMovieFamily::IsPlaying() const {
-  return m_state.playing && m_player && m_player->HasMovie();
+  return m_state.playing && m_player;
 }
 
 void CMovieFamily::DrawFrame(CDirectDrawSurface& target) {

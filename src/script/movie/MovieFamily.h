@@ -68,7 +68,7 @@ class CMovieFamily final : public ICommandFamily {
   const MovieState& State() const { return m_state; }
   // The story waits for a movie: saving and the shell screens are refused then.
   bool HoldsTheScene() const { return m_state.playing && !m_state.record.looping; }
-  // A script movie plays: its picture lies under the image objects.
+  // A script movie plays (until the story has seen its end): its picture lies under the image objects.
   bool IsPlaying() const;
   // Draws the movie's picture over the whole target (black until its first picture).
   void DrawFrame(CDirectDrawSurface& target);
