@@ -317,7 +317,8 @@ struct MovieStream::Impl : StreamFields {
     }
     video->thread_count = 1;
     video->flags |= AV_CODEC_FLAG_BITEXACT;
-    video->idct_algo = FF_IDCT_SIMPLE;
+    // The simple IDCT, SIMD where there is one: the same pictures as its plain C form (a test checks).
+    video->idct_algo = FF_IDCT_SIMPLEAUTO;
     video->max_pixels = int64_t(limits.maxWidth) * limits.maxHeight;
     video->pkt_timebase = vs->time_base;
     video->codec_whitelist = av_strdup("mpeg1video,mpeg2video");

@@ -21,8 +21,9 @@ struct YuvPlanes {
   int chromaShiftY = 1;
 };
 
-// One pixel: R = (298 (Y-16) + 409 (Cr-128) + 128) >> 8, G = (298 (Y-16) - 100 (Cb-128) - 208 (Cr-128) +
-// 128) >> 8, B = (298 (Y-16) + 516 (Cb-128) + 128) >> 8, each held to 0..255.
+// One pixel, in sixty-fourths: with L = (257 Y * 18997 >> 16) - 1192 (1.164 (Y - 16)), R = (L + 102 (Cr-128) +
+// 32) >> 6, G = (L - 25 (Cb-128) - 52 (Cr-128) + 32) >> 6, B = (L + 129 (Cb-128) + 32) >> 6, each held to
+// 0..255.
 void YuvToRgb(int y, int u, int v, uint8_t& r, uint8_t& g, uint8_t& b);
 
 // One row of `width` pixels as bytes B, G, R, 0 (the 8888 layout); u and v hold the row's chroma samples.

@@ -2,6 +2,7 @@
 // and loop, the sound on the device, the disguise mapping, and files that are damaged or no movies at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -137,8 +138,16 @@ TEST(MovieStream, ConversionFollowsTheBt601FormulasAndTheSse2RowMatchesThePlainO
   EXPECT_EQ(std::vector<int>({r, g, b}), std::vector<int>({0, 0, 0}));
   platform::YuvToRgb(235, 128, 128, r, g, b);
   EXPECT_EQ(std::vector<int>({r, g, b}), std::vector<int>({255, 255, 255}));
-  platform::YuvToRgb(81, 90, 240, r, g, b);  // the studio-range red
-  EXPECT_EQ(std::vector<int>({r, g, b}), std::vector<int>({255, 0, 0}));
+  // Within one level of the BT.601 formulas in floating point, over the whole range.
+  for (int y = 16; y <= 235; y += 7)
+    for (int u = 16; u <= 240; u += 8)
+      for (int v = 16; v <= 240; v += 8) {
+        platform::YuvToRgb(y, u, v, r, g, b);
+        const double l = 1.164383 * (y - 16), d = u - 128, e = v - 128;
+        auto near = [](double want, uint8_t got) { return std::abs(std::clamp(want, 0.0, 255.0) - got) <= 1.0; };
+        ASSERT_TRUE(near(l + 1.596027 * e, r) && near(l - 0.391762 * d - 0.812968 * e, g) && near(l + 2.017232 * d, b))
+            << y << " " << u << " " << v;
+      }
 
   std::mt19937 random(7);
   for (int shift = 0; shift <= 2; ++shift) {
@@ -411,4 +420,68 @@ TEST(MovieSource, FilesAreOpenedReadOnly) {
   EXPECT_EQ(stream.Open(std::move(source), nullptr), MovieOpenResult::kOk);
   EXPECT_EQ(platform::OpenMovieFile(dir / "missing.mpg", source), MovieSourceResult::kMissing);
   EXPECT_EQ(platform::OpenMovieFile(dir.path(), source), MovieSourceResult::kUnreadable);
+}
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+// Every decoded picture of `bytes` hashed, decoded by libavcodec directly with the IDCT `algo`.
+uint64_t DecodeHash(const std::vector<uint8_t>& bytes, int algo) {
+  testsupport::TempDir dir;
+  const std::string path = (dir / "m.mpg").string();
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return 0;
+  avformat_find_stream_info(format, nullptr);
+  int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  const AVCodec* codec = avcodec_find_decoder_by_name("mpeg1video");
+  AVCodecContext* c = avcodec_alloc_context3(codec);
+  avcodec_parameters_to_context(c, format->streams[index]->codecpar);
+  c->idct_algo = algo;
+  c->flags |= AV_CODEC_FLAG_BITEXACT;
+  c->thread_count = 1;
+  avcodec_open2(c, codec, nullptr);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  std::vector<uint8_t> all;
+  auto drain = [&] {
+    while (avcodec_receive_frame(c, frame) == 0) {
+      for (int p = 0; p < 3; ++p)
+        for (int y = 0; y < (p ? frame->height / 2 : frame->height); ++y)
+          all.insert(all.end(), frame->data[p] + y * frame->linesize[p],
+                     frame->data[p] + y * frame->linesize[p] + (p ? frame->width / 2 : frame->width));
+    }
+  };
+  while (av_read_frame(format, packet) >= 0) {
+    if (packet->stream_index == index && avcodec_send_packet(c, packet) >= 0) drain();
+    av_packet_unref(packet);
+  }
+  avcodec_send_packet(c, nullptr);
+  drain();
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&c);
+  avformat_close_input(&format);
+  return Hash(all);
+}
+
+}  // namespace
+
+// The stream decodes with the simple IDCT where SIMD is there; its pictures must be those of the plain C
+// simple IDCT, or the goldens would hold only on one kind of machine.
+TEST(MovieStream, TheSimdIdctGivesThePicturesOfThePlainOne) {
+  moviegen::MovieSpec spec;
+  spec.width = 320;
+  spec.height = 240;
+  spec.quantizer = 2;
+  spec.audio = false;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(moviegen::EncodeMovie(spec, bytes));
+  uint64_t plain = DecodeHash(bytes, FF_IDCT_SIMPLE);
+  EXPECT_NE(plain, 0u);
+  EXPECT_EQ(DecodeHash(bytes, FF_IDCT_SIMPLEAUTO), plain);
 }

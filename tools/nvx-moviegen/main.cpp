@@ -76,7 +76,7 @@ int WriteSeeds(const std::filesystem::path& dir) {
     }
     if (!Write(dir / seed.name, bytes)) return 1;
   }
-  // One disguised with a short key, as the fuzz target reads a first byte of 'K' (see fuzz/movie.cpp).
+  // One disguised with the fuzz target's key "KEY!" (fuzz/movie.cpp), so the mapping is fuzzed too.
   std::vector<uint8_t> bytes;
   if (!moviegen::EncodeMovie(seeds[1].spec, bytes)) return 1;
   const std::vector<uint8_t> key = {'K', 'E', 'Y', '!'};
