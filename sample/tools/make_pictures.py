@@ -401,6 +401,17 @@ def panic_cover():
     return c
 
 
+def movie_key():
+    """The key picture the sample's movie is disguised with: a small brass key."""
+    c = Canvas(48, 48, (40, 40, 60))
+    c.circle(14, 24, 10, (210, 170, 60))
+    c.circle(14, 24, 4, (40, 40, 60))
+    c.rect(22, 21, 44, 27, (210, 170, 60))
+    c.rect(34, 27, 38, 34, (210, 170, 60))
+    c.rect(40, 27, 44, 32, (210, 170, 60))
+    return c
+
+
 def weather_pictures():
     """The weather scene's pictures and the panic cover (folder, file name, writer)."""
     return [
@@ -770,6 +781,7 @@ def choice_pictures():
 
 
 PICTURES += choice_pictures()
+PICTURES += [("system", "鍵.bmp", _bmp(movie_key))]
 
 
 def main():

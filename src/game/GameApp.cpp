@@ -18,6 +18,7 @@
 #include "script/message/WindowFamily.h"
 #include "script/sound/SoundFamily.h"
 #include "script/transition/TransitionFamily.h"
+#include "script/movie/MovieFamily.h"
 
 CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const GamePaths& paths)
     : CNVXApp(backend, clock), m_paths(paths) {
@@ -33,6 +34,9 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_gameMain.Get<CEffectFamily>().SetEffects(m_effects.get());
   m_gameMain.Get<CSoundFamily>().SetSoundManager(&Sound());
   m_panic.AddMuteHook([this](bool muted) { m_gameMain.Get<CSoundFamily>().SetPanicMute(muted); });
+  m_movie.SetFrame(&m_draw.BackBuffer());
+  m_gameMain.Get<CMovieFamily>().SetPlayer(&m_movie);
+  m_panic.AddMuteHook([this](bool muted) { m_movie.SetMuted(muted); });
   // main checks the name before the game starts; "none" (or nothing) means no key.
   std::string panicKey = AppSettings().GetString("panic_key", "Pause");
   m_panicKey = platform::SjisEqualNoCase(panicKey, "none") ? 0 : platform::VirtualKeyOfName(panicKey);
@@ -276,6 +280,7 @@ void CGameApp::InitialiseGameState() {
   // A missing file leaves the defaults; a damaged one is logged and set aside (movie.ini is read either way).
   static_cast<void>(m_optionFile.ReadOptionFile());
   m_gameMain.Get<CSoundFamily>().SetVolumes(SoundVolumesOf(m_settings));
+  m_movie.SetMoviesOff(m_movieIni.MovieMode() == 2);
   m_gameMain.ApplySettings(AppSettings());
   // The command line (--window-size, --fullscreen) wins over the saved display options.
   DisplayOptions display = m_settings.Display(m_variables.GetInt("g_anime_skip"));
@@ -325,6 +330,7 @@ void CGameApp::Shutdown() {
   m_dialog.End();
   m_titleScreen.End();
   m_systemButtons.End();
+  m_movie.Stop(false);
   m_panic.End();
   m_gameMain.SetTraceFile({});
   m_window.Destroy();

@@ -28,6 +28,7 @@
 #include "game/screens/title/Title.h"
 #include "graphics/image/AnimePreloadList.h"
 #include "graphics/transition/Transitions.h"
+#include "movie/MovieDxShow.h"
 #include "platform/InstanceLock.h"
 #include "resource/FileSystem.h"
 #include "resource/ImageAliasTable.h"
@@ -107,6 +108,8 @@ class CGameApp : public CNVXApp {
   CShell& Shell() { return m_shell; }
   // The shell's sound channels (a placeholder until the sound family's system channels are wired).
   ISystemSound& SystemSound() { return m_systemSound; }
+  // The movie player: the script's movies, and full-screen movies for the screens (PlayFullScreen).
+  CMovieDxShow& Movie() { return m_movie; }
   // The panic switch (the key `panic_key` and the input action): covers the game, or uncovers it.
   void TogglePanic();
   // The backlog over the story (the input action, later the system button); nothing when empty.
@@ -154,6 +157,7 @@ class CGameApp : public CNVXApp {
   CShell m_shell{*this};
   // Before the game-main task, which drives them, so that they outlive it.
   std::unique_ptr<CParticleEffects> m_effects;
+  CMovieDxShow m_movie;
   CDirectDrawSurface m_panicCover;
   CPanicManager m_panic;
   uint32_t m_panicKey = 0;  // virtual-key code; 0 none

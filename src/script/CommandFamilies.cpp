@@ -34,7 +34,7 @@ CommandFamilyTable MakeCommandFamilies(CGameMain& game) {
   Register<CSoundFamily>(table, game);
   Register<CTransitionFamily>(table, game);
   Register<CZoomFamily>(table, game);
-  Register<CMovieFamily>(table);
+  Register<CMovieFamily>(table, game);
   Register<CEffectFamily>(table, game);
   return table;
 }

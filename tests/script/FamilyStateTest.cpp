@@ -117,7 +117,18 @@ TEST(FamilyState, EachStateStructRoundTrips) {
   ChoiceState choice;
   choice.zapOpen = 1;
   EXPECT_EQ(RoundTrip(choice).zapOpen, 1);
-  EXPECT_EQ(RoundTrip(MovieState{1}).playing, 1);
+  MovieState movie;
+  movie.record.looping = 1;
+  movie.record.paused = 1;
+  std::strcpy(movie.record.file, "movie\\op.bmp");
+  std::strcpy(movie.record.picture, "frame.bmp");
+  movie.playing = 1;
+  EXPECT_EQ(Bytes(movie.record).size(), 72u);
+  MovieState movieBack = RoundTrip(movie);
+  EXPECT_STREQ(movieBack.record.file, "movie\\op.bmp");
+  EXPECT_STREQ(movieBack.record.picture, "frame.bmp");
+  EXPECT_EQ(movieBack.record.paused, 1);
+  EXPECT_EQ(movieBack.playing, 1);
   EXPECT_EQ(RoundTrip(ImageFamilyState{1, {1, 200}}).letterbox.level, 200);
 
   ImageObjectRecord record;

@@ -10,6 +10,7 @@
 #include "script/GameMain.h"
 #include "script/choice/ChoiceFamily.h"
 #include "script/image/ImageCommands.h"
+#include "script/movie/MovieFamily.h"
 
 namespace {
 
@@ -102,6 +103,14 @@ bool CImageFamily::IsSkipping() {
 
 void CImageFamily::DrawMaskChoiceHover(CDirectDrawSurface& frame) {
   m_game.Get<CChoiceFamily>().DrawMaskHover(frame);
+}
+
+bool CImageFamily::IsMoviePlaying() {
+  return m_game.Get<CMovieFamily>().IsPlaying();
+}
+
+void CImageFamily::DrawMovieFrame(CDirectDrawSurface& frame) {
+  m_game.Get<CMovieFamily>().DrawFrame(frame);
 }
 
 void CImageFamily::PictureProblem(PictureLoad problem, std::string_view fileName) {

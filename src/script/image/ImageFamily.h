@@ -85,6 +85,9 @@ class CImageFamily final : public ICommandFamily, private ImageHost {
   int32_t IntArgument(std::string_view text) override;
   void SetTimedWait(uint32_t ms) override;
   bool IsSkipping() override;
+  // The script's movie lies under the objects (the movie family's).
+  bool IsMoviePlaying() override;
+  void DrawMovieFrame(CDirectDrawSurface& frame) override;
   const CImageAliasTable* AliasTable() override { return m_tables.aliases; }
   const CAnimePreloadList* PreloadList() override { return m_tables.preload; }
   CEventCgList* EventCgs() override { return m_tables.eventCgs; }

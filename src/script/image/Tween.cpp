@@ -1,7 +1,10 @@
-// Easing arithmetic of the image-object animations.
+// Easing of the image-object animations: the move manager's interpolation.
 #include "script/image/Tween.h"
 
-#include <cmath>
+#include "movie/MoveManager.h"
+
+static_assert(int(kEaseLinear) == int(kMoveLinear) && int(kEaseAccelerate) == int(kMoveEaseIn) &&
+              int(kEaseDecelerate) == int(kMoveEaseOut));
 
 int32_t EaseFromWord(std::string_view word) {
   if (word == "+") return kEaseAccelerate;
@@ -11,25 +14,7 @@ int32_t EaseFromWord(std::string_view word) {
 
 int32_t EaseValue(int32_t start, int32_t target, int32_t counter, int32_t duration, int32_t ease) {
   if (counter >= duration) return target;
-  // Scripts may write any numbers: the difference and the products are kept wide.
-  int64_t delta = int64_t(target) - start;
-  int64_t d;
-  switch (ease) {
-    case kEaseAccelerate: {
-      double c = counter, n = duration;
-      d = static_cast<int64_t>(std::trunc(double(delta) * c * c / (n * n)));
-      break;
-    }
-    case kEaseDecelerate: {
-      double c = double(counter) - duration, n = duration;
-      d = static_cast<int64_t>(std::trunc(double(delta) - double(delta) * c * c / (n * n)));
-      break;
-    }
-    default:
-      d = delta * counter / duration;
-      break;
-  }
-  return static_cast<int32_t>(start + d);
+  return CMoveManager::InterpolateAxis(counter, duration, start, target, ease);
 }
 
 void Tween::Start(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, int32_t frames, int32_t easeOfX,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+// The easings of the move manager (movie/MoveManager.h), as the image objects store them.
 enum Ease : int32_t { kEaseLinear = 0, kEaseAccelerate = 1, kEaseDecelerate = 2 };
 
 // "+" accelerates, "-" decelerates, anything else is linear.
