@@ -19,6 +19,8 @@
 #include "script/effect/EffectFamily.h"
 #include "script/image/ImageFamily.h"
 #include "script/message/WindowFamily.h"
+#include "script/movie/MovieFamily.h"
+#include "script/sound/SoundFamily.h"
 #include "script/zoom/ZoomFamily.h"
 
 namespace {
@@ -93,6 +95,14 @@ void CSaveFiles::Capture(SaveFileContents& c) {
   const CZoomWindows& zooms = m_game.Get<CZoomFamily>().Windows();
   for (int n = 0; n < zooms.Count(); ++n) c.zooms.push_back(zooms.Window(n)->record);
   c.channels.assign(kSaveChannelCount, SaveChannelRecord{});
+  const SoundState& sound = m_game.Get<CSoundFamily>().State();
+  for (size_t n = 0; n < c.channels.size() && n < sound.channels.size(); ++n) {
+    const ChannelRecord& from = sound.channels[n];
+    SaveChannelRecord& to = c.channels[n];
+    std::memcpy(to.file, from.fileName, sizeof to.file);
+    to.playing = from.playing, to.paused = from.paused, to.loop = from.loop, to.muted = from.muted;
+    to.fadedOut = from.fadedOut, to.loopPosition = from.loopPosition, to.volume = from.volume, to.pan = from.pan;
+  }
   m_seams->SaveChannels(c.channels);
   c.channels.resize(kSaveChannelCount);
   c.effects = m_game.Get<CEffectFamily>().State();
@@ -101,6 +111,11 @@ void CSaveFiles::Capture(SaveFileContents& c) {
 
   c.systemIcons = scene.systemIconsOn;
   c.saveRun = scene.saveRequested;
+  const MovieRecord& movie = m_game.Get<CMovieFamily>().State().record;
+  c.movie.looping = movie.looping;
+  c.movie.paused = movie.paused;
+  std::memcpy(c.movie.path, movie.file, sizeof c.movie.path);
+  std::memcpy(c.movie.picture, movie.picture, sizeof c.movie.picture);
   m_seams->SaveMovie(c.movie);
   c.rightClickUsable = scene.rightClickOff ? 0 : 1;
   c.shortcutsUsable = scene.shortcutsOff ? 0 : 1;
@@ -139,6 +154,16 @@ bool CSaveFiles::Apply(const SaveFileContents& c) {
     out.Field(static_cast<int32_t>(c.zooms.size()));
     for (const ZoomWindowRecord& z : c.zooms) Fields(out, z);
   });
+  RestoreFamily(m_game.Get<CSoundFamily>(), [&](StateWriter& out) {
+    out.Field(static_cast<int32_t>(c.channels.size()));
+    for (const SaveChannelRecord& from : c.channels) {
+      ChannelRecord to;
+      std::memcpy(to.fileName, from.file, sizeof to.fileName);
+      to.playing = from.playing, to.paused = from.paused, to.loop = from.loop, to.muted = from.muted;
+      to.fadedOut = from.fadedOut, to.loopPosition = from.loopPosition, to.volume = from.volume, to.pan = from.pan;
+      Fields(out, to);
+    }
+  });
   m_seams->RestoreChannels(c.channels);
 
   // Variables by name, clamped to today's bounds; those the save lacks keep their definitions' values.
@@ -167,6 +192,15 @@ bool CSaveFiles::Apply(const SaveFileContents& c) {
 
   SaveMovieRecord movie = c.movie;
   CopyText(movie.path, MovieBaseName(TextOf(c.movie.path)));
+  RestoreFamily(m_game.Get<CMovieFamily>(), [&](StateWriter& out) {
+    MovieState state;
+    state.record.looping = movie.looping;
+    state.record.paused = movie.paused;
+    std::memcpy(state.record.file, movie.path, sizeof state.record.file);
+    std::memcpy(state.record.picture, movie.picture, sizeof state.record.picture);
+    state.playing = movie.looping && movie.path[0] ? 1 : 0;
+    Fields(out, state);
+  });
   m_seams->RestoreMovie(movie);
   RestoreFamily(m_game.Get<CEffectFamily>(), [&](StateWriter& out) { Fields(out, c.effects); });
 

@@ -14,6 +14,8 @@
 #include "script/ScriptTestUtil.h"
 #include "script/image/ImageFamily.h"
 #include "script/message/WindowFamily.h"
+#include "script/movie/MovieFamily.h"
+#include "script/sound/SoundFamily.h"
 #include "script/zoom/ZoomFamily.h"
 
 using scripttest::S;
@@ -432,3 +434,23 @@ TEST(SaveFiles, TheJumpMapIsNotEnteredWhenTheStoryCannotBeKept) {
 }
 
 }  // namespace
+
+TEST(SaveFiles, TheSoundChannelsAndTheMovieRecordGoIntoTheSaveAndComeBack) {
+  SaveWorld w;
+  (void)w.world.game.Dispatch(S("<SoundVolume 2, -2000>"));
+  (void)w.world.game.Dispatch(S("<SoundLoop 3, ON>"));
+  auto c = std::make_unique<SaveFileContents>();
+  w.files.Capture(*c);
+  EXPECT_EQ(c->channels[2].volume, -2000);
+  EXPECT_EQ(c->channels[3].loop, 1);
+  EXPECT_EQ(c->channels[0].loop, 1) << "music loops from the game's start";
+  ASSERT_TRUE(w.files.WriteSaveFile("save1.sav"));
+
+  (void)w.world.game.Dispatch(S("<SoundVolume 2, 0>"));
+  (void)w.world.game.Dispatch(S("<SoundLoop 3, OFF>"));
+  ASSERT_TRUE(w.files.LoadSaveFile("save1.sav")) << w.files.LastError();
+  const SoundState& sound = w.world.game.Get<CSoundFamily>().State();
+  EXPECT_EQ(sound.channels[2].volume, -2000);
+  EXPECT_EQ(sound.channels[3].loop, 1);
+  EXPECT_EQ(w.world.game.Get<CMovieFamily>().State().playing, 0) << "no movie was playing";
+}
