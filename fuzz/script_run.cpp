@@ -22,8 +22,18 @@ constexpr std::string_view kVariables =
     "INT,g_scene_mode,0,0,10\r\n"
     "INT,g_scene_page,0,0,100\r\n"
     "INT,g_scene_no,0,0,100\r\n"
+    // The sample game's, so that its scripts seed the fuzzer as they run.
+    "INT,g_anime_skip,0,0,1\r\n"
+    "INT,g_first,0,0,1\r\n"
+    "INT,flow_page,1,1,5\r\n"
+    "INT,flow_no,0,0,99\r\n"
+    "INT,friendship,0,0,10\r\n"
+    "INT,promise,0,0,1\r\n"
+    "INT,visits,0,0,99\r\n"
+    "INT,fade_frames,15,0,300\r\n"
     "STR,s,text\r\n"
-    "STR,t,\r\n";
+    "STR,t,\r\n"
+    "STR,place,place\r\n";
 
 struct Quiet {
   Quiet() {
