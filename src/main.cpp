@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
   }
   std::set<uint64_t> dumpFrames;
   fs::path dumpDir = settings.GetString("dump", "");
-  if (auto list = settings.Get("dump_at")) ParseFrameList(*list, dumpFrames);  // checked above
+  if (auto list = settings.Get("dump_at")) (void)ParseFrameList(*list, dumpFrames);  // checked above
   if (!dumpDir.empty()) fs::create_directories(dumpDir, ec);
   bool dumpFailures = false;  // a frame or the variable dump could not be written
   headlessBackend.onPresent = [&](int number, const platform::FrameView& frame) {
