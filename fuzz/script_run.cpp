@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ScratchDir.h"
 #include "core/GameErrorLog.h"
 #include "core/Random.h"
 #include "core/Task.h"
 #include "platform/Clock.h"
 #include "platform/OpenUrl.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "resource/FileSystem.h"
 #include "script/GameMain.h"
 #include "script/VariableStore.h"
 
@@ -43,7 +45,11 @@ struct Quiet {
     platform::SetCurrentBackend(&backend);
     // WebJump must never start a browser from the fuzzer.
     platform::SetUrlOpenerForTesting([](const std::string&) { return true; });
+    // Pictures are looked up, and anything written goes, in a folder of the fuzzer's own.
+    Files().SetBaseDirectory(scratch.Path());
+    Files().SetWriteDirectory(scratch.Path());
   }
+  fuzzing::ScratchDir scratch;
   CGameErrorLog log;
   platform::HeadlessBackend backend;
 };
