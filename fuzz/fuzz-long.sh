@@ -46,7 +46,7 @@ printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one {}'
 
 # The table: executions and the last coverage line of each log.
 failed=0
-printf '%-18s %12s %8s %8s %8s %10s  %s\n' target executions exec/s cov ft corpus result
+printf '%-18s %12s %8s %8s %8s %12s  %s\n' target executions exec/s cov ft corpus result
 for name in "${targets[@]}"; do
   dir=$out/$name log=$out/$name/log.txt
   status=$(cat "$dir/status" 2>/dev/null || echo "?")
@@ -61,7 +61,7 @@ for name in "${targets[@]}"; do
     result="FAILED (status $status; see $log)"
     failed=1
   fi
-  printf '%-18s %12s %8s %8s %8s %10s  %s\n' "$name" "${execs:--}" "${rate:--}" "${cov:--}" "${ft:--}" "${corp:--}" \
+  printf '%-18s %12s %8s %8s %8s %12s  %s\n' "$name" "${execs:--}" "${rate:--}" "${cov:--}" "${ft:--}" "${corp:--}" \
     "$result"
 done
 exit $failed
