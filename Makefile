@@ -4,7 +4,7 @@ SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-sanitize fuzz golden bench format clean
+.PHONY: all deps configure build run test test-sanitize fuzz fuzz-build fuzz-long golden bench format clean
 
 all: build
 
@@ -39,6 +39,18 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DNVX_FUZZ=ON -DNVX_SANITIZE=address,undefined
 	cmake --build build-fuzz -j $(JOBS)
 	cd build-fuzz && ctest -L fuzz --output-on-failure
+
+# Only the libFuzzer programs (ASan and UBSan), without the tests and the sample.
+fuzz-build: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DNVX_FUZZ=ON -DNVX_SANITIZE=address,undefined
+	cmake --build build-fuzz -j $(JOBS) --target fuzz-targets
+
+# Every fuzz target for FUZZ_TIME seconds, JOBS at a time, then executions and coverage per target:
+# `make fuzz-long FUZZ_TIME=3600`. FUZZ_TARGETS picks some (`FUZZ_TARGETS="settings png"`).
+FUZZ_TIME ?= 600
+FUZZ_TARGETS ?=
+fuzz-long: fuzz-build
+	bash fuzz/fuzz-long.sh build-fuzz $(FUZZ_TIME) $(JOBS) $(FUZZ_TARGETS)
 
 # Regenerates the end-to-end golden frames after an intended change of the picture.
 golden: build

@@ -1,34 +1,18 @@
 // Fuzz target: open an archive file and read every entry, by index and by name, with the cache on.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "ScratchDir.h"
 #include "resource/Archive.h"
 #include "resource/Keys.h"
 
-namespace {
-
-std::filesystem::path ScratchFile() {
-  std::error_code ec;
-  std::filesystem::path dir = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
-                                                                            : std::filesystem::temp_directory_path();
-  return dir / ("nvx-fuzz-archive-" + std::to_string(::getpid()) + ".arc");
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::filesystem::path path = ScratchFile();
-  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  } else {
-    return 0;
-  }
+  // The archive is a file in a private folder, removed at exit.
+  static const fuzzing::ScratchDir scratch;
+  static const std::filesystem::path path = scratch / "fuzz.arc";
+  if (!scratch.Write("fuzz.arc", data, size)) return 0;
   CArchive archive;
   archive.SetShowMessages(false);
   archive.SetKey(keys::kDefaultArchiveKey);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Short libFuzzer smoke run: fuzzer, options file, seed folder, regress folder, seconds.
+# Short libFuzzer smoke run: fuzzer, options file, seed folder, regress folder, seconds. A dictionary
+# beside the options file (NAME.dict) is used when there is one.
 set -euo pipefail
 exe=$1 options=$2 corpus=$3 regress=$4 seconds=${5:-30}
 args=()
@@ -10,6 +11,8 @@ if [ -f "$options" ]; then
     args+=("-$key=$value")
   done < "$options"
 fi
+dict=${options%.options}.dict
+[ -f "$dict" ] && args+=("-dict=$dict")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true

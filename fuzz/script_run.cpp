@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ScratchDir.h"
 #include "core/EngineClock.h"
 #include "core/GameErrorLog.h"
 #include "core/Random.h"
@@ -10,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/OpenUrl.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "resource/FileSystem.h"
 #include "script/GameMain.h"
 #include "script/VariableStore.h"
 
@@ -23,8 +25,18 @@ constexpr std::string_view kVariables =
     "INT,g_scene_mode,0,0,10\r\n"
     "INT,g_scene_page,0,0,100\r\n"
     "INT,g_scene_no,0,0,100\r\n"
+    // The sample game's, so that its scripts seed the fuzzer as they run.
+    "INT,g_anime_skip,0,0,1\r\n"
+    "INT,g_first,0,0,1\r\n"
+    "INT,flow_page,1,1,5\r\n"
+    "INT,flow_no,0,0,99\r\n"
+    "INT,friendship,0,0,10\r\n"
+    "INT,promise,0,0,1\r\n"
+    "INT,visits,0,0,99\r\n"
+    "INT,fade_frames,15,0,300\r\n"
     "STR,s,text\r\n"
-    "STR,t,\r\n";
+    "STR,t,\r\n"
+    "STR,place,place\r\n";
 
 struct Quiet {
   Quiet() {
@@ -34,7 +46,11 @@ struct Quiet {
     platform::SetCurrentBackend(&backend);
     // WebJump must never start a browser from the fuzzer.
     platform::SetUrlOpenerForTesting([](const std::string&) { return true; });
+    // Pictures are looked up, and anything written goes, in a folder of the fuzzer's own.
+    Files().SetBaseDirectory(scratch.Path());
+    Files().SetWriteDirectory(scratch.Path());
   }
+  fuzzing::ScratchDir scratch;
   CGameErrorLog log;
   platform::HeadlessBackend backend;
 };

@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev libharfbuzz-dev fonts-ipafont-gothic
   libpng-dev zlib1g-dev libogg-dev libvorbis-dev libmpg123-dev libmp3lame-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  libpixman-1-dev xvfb xauth
+  libpixman-1-dev xvfb xauth strace
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -16,3 +16,15 @@ def write_seeds(out, seeds, suffix=""):
             data = data.encode("cp932")
         with open(os.path.join(out, name + suffix), "wb") as f:
             f.write(data)
+
+
+def sample_text(relative):
+    """A text file of the sample game (sample/src/...) as the sample build packs it: Shift_JIS, CR LF."""
+    import sys
+
+    sys.path.insert(0, os.path.join(ROOT, "sample", "tools"))
+    from to_cp932 import convert
+
+    path = os.path.join(ROOT, "sample", "src", relative)
+    with open(path, encoding="utf-8") as f:
+        return convert(f.read(), path)

@@ -88,7 +88,8 @@ bool Settings::LoadIni(const std::filesystem::path& path, bool overrideExisting)
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
     if (overrideExisting || !Has(key)) Set(key, value, path.string() + ":" + std::to_string(number) + ": " + key);
   }
-  return true;
+  // A read error (a folder opens like a file, then cannot be read) is no settings file.
+  return !in.bad();
 }
 
 Settings& AppSettings() {

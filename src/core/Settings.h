@@ -28,7 +28,8 @@ class Settings {
   static std::optional<bool> ParseBool(std::string_view text);
 
   // Reads "key = value" lines; '#' and ';' start comments, [sections] are ignored. Keys already
-  // present are kept unless `override` (the command line is applied first and wins).
+  // present are kept unless `override` (the command line is applied first and wins). False when the
+  // file cannot be opened or read.
   bool LoadIni(const std::filesystem::path& path, bool overrideExisting = false);
   const std::map<std::string, std::string>& All() const { return m_values; }
   void Clear() {

@@ -18,7 +18,13 @@ int CImageAliasTable::Load(CFileSystem& files, std::string_view fileName) {
   if (!files.FileExists(fileName, kKindData)) return 0;
   FileBuffer buffer;
   if (!files.LoadFile(fileName, kKindData, buffer)) return 0;
-  std::string_view text = AsText(buffer);
+  LoadFromText(AsText(buffer));
+  files.FreeFile(buffer);
+  return 1;
+}
+
+void CImageAliasTable::LoadFromText(std::string_view text) {
+  Clear();
   size_t position = SkipLine(text);
   std::string line;
   while (position < text.size() && m_rows.size() < kMaxRows) {
@@ -32,8 +38,6 @@ int CImageAliasTable::Load(CFileSystem& files, std::string_view fileName) {
     GetIntField(line, row.y, ",", 5);
     m_rows.push_back(std::move(row));
   }
-  files.FreeFile(buffer);
-  return 1;
 }
 
 const ImageAlias* CImageAliasTable::FindAlias(std::string_view alias) const {

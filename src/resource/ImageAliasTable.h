@@ -26,6 +26,8 @@ class CImageAliasTable {
   // Reads the table from the data archive; 0 (with the table empty) when the file is not there.
   int Load(CFileSystem& files, std::string_view fileName);
   int Load(std::string_view fileName);
+  // Reads the table from the file's text.
+  void LoadFromText(std::string_view text);
   // Exact, case-sensitive match; null when absent.
   const ImageAlias* FindAlias(std::string_view alias) const;
   void Clear() { m_rows.clear(); }

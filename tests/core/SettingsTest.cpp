@@ -57,4 +57,12 @@ TEST(SettingsTest, IniValuesRememberTheirFileAndLine) {
   EXPECT_EQ(settings.Origin("title"), "title");
 }
 
+TEST(SettingsTest, AFileThatCannotBeReadIsNoSettingsFile) {
+  testsupport::TempDir dir;
+  Settings settings;
+  EXPECT_FALSE(settings.LoadIni(dir / "missing.ini"));
+  // A folder opens like a file but cannot be read: it must not pass for an empty settings file.
+  EXPECT_FALSE(settings.LoadIni(dir.path()));
+}
+
 }  // namespace

@@ -32,6 +32,13 @@ int CAnimePreloadList::Load(const char* fileName) {
   if (!fileName) return 0;
   FileBuffer buffer;
   if (!Files().LoadFile(fileName, kKindData, buffer)) return 0;
+  LoadFromBytes(fileName, buffer);
+  Files().FreeFile(buffer);
+  return 1;
+}
+
+void CAnimePreloadList::LoadFromBytes(std::string_view fileName, std::vector<uint8_t>& buffer) {
+  Clear();
   if (HasExtension(fileName, "lib")) DescrambleBuffer(buffer.data(), buffer.size(), LibKeySetting());
 
   const std::string_view text = AsText(buffer);
@@ -48,13 +55,11 @@ int CAnimePreloadList::Load(const char* fileName) {
     if (GetField(line, field, ",", 1)) row.key = CutSjis(field, kMaxNameBytes);
     m_rows.push_back(std::move(row));
   }
-  Files().FreeFile(buffer);
 
   for (Row& row : m_rows) {
     row.surface = std::make_unique<CDirectDrawSurface>();
     LoadSurface(row.fileName.c_str(), row.surface.get(), nullptr);
   }
-  return 1;
 }
 
 int CAnimePreloadList::FindKey(std::string_view key) const {

@@ -2,6 +2,7 @@
 // names them by key.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ class CAnimePreloadList {
   // three header lines; each row is a picture file name and a lookup key. Every row's picture is
   // loaded into a surface of its own. 0 when the file cannot be loaded, else 1.
   int Load(const char* fileName);
+  // The same from the file's bytes, already loaded (descrambled here when `fileName` ends in "lib").
+  void LoadFromBytes(std::string_view fileName, std::vector<uint8_t>& bytes);
   // The row of `key` (ASCII case ignored), or -1.
   int FindKey(std::string_view key) const;
   // The surface of a row, or null when the index is out of range.
