@@ -16,6 +16,7 @@
 #include "script/ReadFlags.h"
 #include "script/SceneFamily.h"
 #include "script/ScriptSource.h"
+#include "script/choice/ChoiceFamily.h"
 #include "script/effect/EffectFamily.h"
 #include "script/image/ImageFamily.h"
 #include "script/message/WindowFamily.h"
@@ -37,6 +38,71 @@ std::string_view TextOf(const char (&text)[N]) {
 }
 
 // A family's state handed over as the bytes its own reader takes.
+// The choices' sections of a save file, in the file's field order (which is not the family's own stream:
+// the mask entry's unused byte sits after its colour there).
+template <class Stream, class Mask>
+void SaveMaskFields(Stream& s, Mask& e) {
+  s.Field(e.hoverFile);
+  s.Field(e.hoverX);
+  s.Field(e.hoverY);
+  s.Field(e.red);
+  s.Field(e.green);
+  s.Field(e.blue);
+  s.Field(e.spare);
+  s.Field(e.file);
+  s.Field(e.label);
+}
+
+template <size_t N>
+void CopyBytes(const std::vector<uint8_t>& from, std::array<uint8_t, N>& to) {
+  std::fill(to.begin(), to.end(), uint8_t{0});
+  std::memcpy(to.data(), from.data(), std::min(from.size(), N));
+}
+
+void CaptureChoices(const ChoiceState& st, SaveChoiceSections& out) {
+  StateWriter text;
+  text.Field(st.choiceOpen);
+  text.Field(st.cursor);
+  for (const ChoiceEntry& e : st.entries) EntryFields(text, e);
+  CopyBytes(text.Bytes(), out.text);
+  StateWriter mask;
+  mask.Field(st.hitMaskFile);
+  for (const MaskEntry& e : st.masks) SaveMaskFields(mask, e);
+  mask.Field(st.maskChoiceOpen);
+  CopyBytes(mask.Bytes(), out.mask);
+  StateWriter zap;
+  zap.Field(st.zapOpen);
+  for (const ZapEntry& e : st.zaps) EntryFields(zap, e);
+  CopyBytes(zap.Bytes(), out.zap);
+  StateWriter window;
+  RecordField(window, st.area);
+  CopyBytes(window.Bytes(), out.window);
+}
+
+// The choices as the save file holds them; what it does not hold (a countdown, the bar's animation)
+// starts afresh.
+ChoiceState ChoicesOf(const SaveChoiceSections& in) {
+  ChoiceState st;
+  StateReader text(in.text.data(), in.text.size());
+  text.Field(st.choiceOpen);
+  text.Field(st.cursor);
+  for (ChoiceEntry& e : st.entries) EntryFields(text, e);
+  StateReader mask(in.mask.data(), in.mask.size());
+  mask.Field(st.hitMaskFile);
+  for (MaskEntry& e : st.masks) SaveMaskFields(mask, e);
+  mask.Field(st.maskChoiceOpen);
+  StateReader zap(in.zap.data(), in.zap.size());
+  zap.Field(st.zapOpen);
+  for (ZapEntry& e : st.zaps) EntryFields(zap, e);
+  StateReader window(in.window.data(), in.window.size());
+  RecordField(window, st.area);
+  st.choiceOpen = st.choiceOpen ? 1 : 0;
+  st.maskChoiceOpen = st.maskChoiceOpen ? 1 : 0;
+  st.zapOpen = st.zapOpen ? 1 : 0;
+  st.zap.active = st.zapOpen;
+  return st;
+}
+
 template <class Family, class Fill>
 void RestoreFamily(Family& family, Fill fill) {
   StateWriter out;
@@ -85,6 +151,7 @@ void CSaveFiles::Capture(SaveFileContents& c) {
 
   c.position = state.position;
   c.callStack = state.callStack;
+  CaptureChoices(m_game.Get<CChoiceFamily>().State(), c.choices);
   m_seams->SaveChoices(c.choices);
   c.activeWindow = active;
   c.windows = windows;
@@ -142,6 +209,10 @@ bool CSaveFiles::Apply(const SaveFileContents& c) {
   state.callStack = c.callStack;
   state.currentWindow = c.activeWindow;
 
+  {
+    const ChoiceState choices = ChoicesOf(c.choices);
+    RestoreFamily(m_game.Get<CChoiceFamily>(), [&](StateWriter& out) { Fields(out, choices); });
+  }
   m_seams->RestoreChoices(c.choices);
   RestoreFamily(m_game.Get<CWindowFamily>(), [&](StateWriter& out) { Fields(out, c.windows); });
   RestoreFamily(m_game.Get<CImageFamily>(), [&](StateWriter& out) {

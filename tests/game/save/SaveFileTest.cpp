@@ -12,6 +12,7 @@
 #include "script/GameShell.h"
 #include "script/SceneFamily.h"
 #include "script/ScriptTestUtil.h"
+#include "script/choice/ChoiceFamily.h"
 #include "script/image/ImageFamily.h"
 #include "script/message/WindowFamily.h"
 #include "script/movie/MovieFamily.h"
@@ -453,4 +454,29 @@ TEST(SaveFiles, TheSoundChannelsAndTheMovieRecordGoIntoTheSaveAndComeBack) {
   EXPECT_EQ(sound.channels[2].volume, -2000);
   EXPECT_EQ(sound.channels[3].loop, 1);
   EXPECT_EQ(w.world.game.Get<CMovieFamily>().State().playing, 0) << "no movie was playing";
+}
+
+TEST(SaveFiles, AnOpenChoiceGoesIntoTheSaveInTheFilesLayoutAndComesBack) {
+  SaveWorld w;
+  (void)w.world.game.Dispatch(S("<SltAdd 0, one, A>"));
+  (void)w.world.game.Dispatch(S("<SltAdd 2, two, B>"));
+  (void)w.world.game.Dispatch(S("<SltRun>"));
+  ASSERT_EQ(w.world.game.Get<CChoiceFamily>().State().choiceOpen, 1);
+  auto c = std::make_unique<SaveFileContents>();
+  w.files.Capture(*c);
+  EXPECT_EQ(c->choices.ChoiceOpen(), 1);
+  // Entry 2 of the text-choice section: used, chosenBefore, id, then its text (the tag's third argument).
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(c->choices.text.data()) + 8 + 2 * 172 + 12, 2),
+            std::string("B\0", 2));
+  ASSERT_TRUE(w.files.WriteSaveFile("save1.sav"));
+
+  (void)w.world.game.Dispatch(S("<SltDel>"));
+  ASSERT_TRUE(w.files.LoadSaveFile("save1.sav")) << w.files.LastError();
+  const ChoiceState& back = w.world.game.Get<CChoiceFamily>().State();
+  EXPECT_EQ(back.choiceOpen, 1);
+  EXPECT_EQ(back.entries[0].used, 1);
+  EXPECT_EQ(back.entries[1].used, 0);
+  EXPECT_STREQ(back.entries[2].text, "B");
+  EXPECT_STREQ(back.entries[2].label, "two");
+  EXPECT_EQ(w.world.game.State().clickWait, 0) << "the open choice holds the page, not a click wait";
 }
