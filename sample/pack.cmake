@@ -95,6 +95,19 @@ add_custom_command(OUTPUT ${SAMPLE_DATA}/nvx.ini
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/nvx.ini VERBATIM)
 
 set(sample_outputs ${SAMPLE_DATA}/nvx.ini)
+# The movie: frames and a tone encoded by nvx-moviegen, disguised with the key picture (the data folder's
+# movie/ holds movies as files of their own, outside the archives). Made before the check, which looks for it.
+if(TARGET nvx-moviegen)
+  set(sample_movie ${SAMPLE_DATA}/movie/opening.bmp)
+  add_custom_command(OUTPUT ${sample_movie}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${SAMPLE_DATA}/movie
+    COMMAND $<TARGET_FILE:nvx-moviegen> --width 1024 --height 768 --frames 90 --key ${SAMPLE_GEN}/system/鍵.bmp
+            -o ${sample_movie}
+    DEPENDS nvx-moviegen ${SAMPLE_GEN}/system/鍵.bmp
+    COMMENT "Encoding the sample movie" VERBATIM)
+  list(APPEND sample_outputs ${sample_movie})
+endif()
+
 if(TARGET nvx-arc)
   # sample_pack(ARCHIVE FOLDER [--compress]): packs the files of one folder into ARCHIVE.arc.
   # The archives use the default keys of nvx-arc and the engine.
@@ -156,17 +169,5 @@ else()
   list(APPEND sample_outputs ${picture_outputs} ${sample_msg_files} ${sample_dat_files})
 endif()
 
-# The movie: frames and a tone encoded by nvx-moviegen, disguised with the key picture (the data folder's
-# movie/ holds movies as files of their own, outside the archives).
-if(TARGET nvx-moviegen)
-  set(sample_movie ${SAMPLE_DATA}/movie/opening.bmp)
-  add_custom_command(OUTPUT ${sample_movie}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${SAMPLE_DATA}/movie
-    COMMAND $<TARGET_FILE:nvx-moviegen> --width 1024 --height 768 --frames 90 --key ${SAMPLE_GEN}/system/鍵.bmp
-            -o ${sample_movie}
-    DEPENDS nvx-moviegen ${SAMPLE_GEN}/system/鍵.bmp
-    COMMENT "Encoding the sample movie" VERBATIM)
-  list(APPEND sample_outputs ${sample_movie})
-endif()
 
 add_custom_target(sample ALL DEPENDS ${sample_outputs})
