@@ -116,7 +116,7 @@ bool CSoundFamily::LoadChannel(int channel, std::string_view file) {
   const int32_t loop = record.loop;
   record = ChannelRecord();
   record.loop = loop;
-  std::memcpy(record.fileName, file.data(), file.size());
+  if (!file.empty()) std::memcpy(record.fileName, file.data(), file.size());
   ApplyChannelOptions(channel);
   if (channel >= kFirstVoiceChannel && m_voiceNote) m_voiceNote(channel, file);
   return true;
