@@ -40,13 +40,13 @@ void DrawTextured(int index, uint8_t* rgb) {
 }
 
 std::vector<uint8_t> Encode(bool textured) {
-  moviegen::MovieSpec spec;
-  spec.width = kWidth;
-  spec.height = kHeight;
-  spec.frames = 30;
-  if (textured) spec.draw = DrawTextured;
+  moviegen::MovieRecipe recipe;
+  recipe.width = kWidth;
+  recipe.height = kHeight;
+  recipe.frames = 30;
+  if (textured) recipe.draw = DrawTextured;
   std::vector<uint8_t> out;
-  if (!moviegen::EncodeMovie(spec, out)) out.clear();
+  if (!moviegen::EncodeMovie(recipe, out)) out.clear();
   return out;
 }
 

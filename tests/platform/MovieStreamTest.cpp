@@ -474,13 +474,13 @@ uint64_t DecodeHash(const std::vector<uint8_t>& bytes, int algo) {
 // The stream decodes with the simple IDCT where SIMD is there; its pictures must be those of the plain C
 // simple IDCT, or the goldens would hold only on one kind of machine.
 TEST(MovieStream, TheSimdIdctGivesThePicturesOfThePlainOne) {
-  moviegen::MovieSpec spec;
-  spec.width = 320;
-  spec.height = 240;
-  spec.quantizer = 2;
-  spec.audio = false;
+  moviegen::MovieRecipe recipe;
+  recipe.width = 320;
+  recipe.height = 240;
+  recipe.quantizer = 2;
+  recipe.audio = false;
   std::vector<uint8_t> bytes;
-  ASSERT_TRUE(moviegen::EncodeMovie(spec, bytes));
+  ASSERT_TRUE(moviegen::EncodeMovie(recipe, bytes));
   uint64_t plain = DecodeHash(bytes, FF_IDCT_SIMPLE);
   EXPECT_NE(plain, 0u);
   EXPECT_EQ(DecodeHash(bytes, FF_IDCT_SIMPLEAUTO), plain);

@@ -58,7 +58,7 @@ inline std::vector<int16_t> ToSamples(const uint8_t* p, size_t bytes) {
   return s;
 }
 
-struct WaveSpec {
+struct WaveFormat {
   uint16_t tag = 1;
   uint16_t channels = 2;
   uint32_t rate = 44100;
@@ -70,7 +70,7 @@ struct WaveSpec {
 };
 
 // A RIFF WAVE file: "fmt " then "data".
-inline Bytes Wave(const WaveSpec& s, const Bytes& data) {
+inline Bytes Wave(const WaveFormat& s, const Bytes& data) {
   Bytes fmt;
   Put16(fmt, s.tag);
   Put16(fmt, s.channels);
@@ -97,7 +97,7 @@ inline Bytes Wave(const WaveSpec& s, const Bytes& data) {
 }
 
 inline Bytes PcmWave(const std::vector<int16_t>& pcm, uint16_t channels, uint32_t rate) {
-  WaveSpec s;
+  WaveFormat s;
   s.channels = channels;
   s.rate = rate;
   s.blockAlign = uint16_t(channels * 2);
@@ -157,7 +157,7 @@ inline Bytes ImaAdpcmWave(const std::vector<int16_t>& pcm, uint16_t channels, ui
     // The last block is whole too: a decoder gives its padding back.
     decoded->insert(decoded->end(), out.begin(), out.end());
   }
-  WaveSpec s;
+  WaveFormat s;
   s.tag = 0x11;
   s.channels = channels;
   s.rate = rate;
@@ -212,7 +212,7 @@ inline Bytes MsAdpcmWave(const std::vector<int16_t>& pcm, uint16_t channels, uin
     data.insert(data.end(), block.begin(), block.end());
     decoded->insert(decoded->end(), out.begin(), out.end());
   }
-  WaveSpec s;
+  WaveFormat s;
   s.tag = 2;
   s.channels = channels;
   s.rate = rate;

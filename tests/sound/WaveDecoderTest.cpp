@@ -60,7 +60,7 @@ TEST(WaveFileTest, ChunksAreFoundAndCheckedAgainstTheImage) {
 TEST(AdpcmTest, KnownBlocksDecodeToKnownPcm) {
   struct Case {
     const char* name;
-    WaveSpec spec;
+    WaveFormat format;
     Bytes data;
     std::vector<int16_t> pcm;
   } cases[] = {
@@ -78,11 +78,11 @@ TEST(AdpcmTest, KnownBlocksDecodeToKnownPcm) {
        {50, 100, 166, 232, 282, 444, 302, 160, 18, -124}},
   };
   // The Microsoft case uses the standard table, where entry 1 is (512, -256).
-  cases[2].spec.extra = {10, 0, 7, 0};
+  cases[2].format.extra = {10, 0, 7, 0};
   for (int16_t v : {256, 0, 512, -256, 0, 0, 192, 64, 240, 0, 460, -208, 392, -232})
-    Put16(cases[2].spec.extra, uint16_t(v));
+    Put16(cases[2].format.extra, uint16_t(v));
   for (const auto& c : cases) {
-    Bytes wave = Wave(c.spec, c.data);
+    Bytes wave = Wave(c.format, c.data);
     WaveImage image;
     ASSERT_EQ(ParseWave(wave.data(), wave.size(), image), WaveParse::kOk);
     CAcm acm;
@@ -117,7 +117,7 @@ TEST(AdpcmTest, EncodedTonesDecodeToTheEncodersReconstruction) {
 TEST(AdpcmTest, UndecodableFormatsHaveNoConversion) {
   struct Case {
     const char* name;
-    WaveSpec spec;
+    WaveFormat format;
   } cases[] = {
       {"ima no channels", {0x11, 0, 8000, 4000, 256, 4, {}}},
       {"ima three channels", {0x11, 3, 8000, 4000, 256, 4, {}}},
@@ -129,14 +129,14 @@ TEST(AdpcmTest, UndecodableFormatsHaveNoConversion) {
       {"float", {3, 2, 44100, 352800, 8, 32, {}}},
   };
   for (const auto& c : cases) {
-    Bytes wave = Wave(c.spec, Bytes(1024, 0x11));
+    Bytes wave = Wave(c.format, Bytes(1024, 0x11));
     WaveImage image;
     ASSERT_EQ(ParseWave(wave.data(), wave.size(), image), WaveParse::kOk);
     CAcm acm;
     EXPECT_EQ(acm.OpenFormat(image.format, image.data, image.dataBytes), 1) << c.name;
   }
   // Damaged headers inside a good format decode as silence of the block's length, not as a failure.
-  WaveSpec ima{0x11, 1, 8000, 4000, 8, 4, {9, 0}};
+  WaveFormat ima{0x11, 1, 8000, 4000, 8, 4, {9, 0}};
   Bytes wave = Wave(ima, {0x10, 0x27, 200, 0, 0x77, 0x77, 0x77, 0x77});
   WaveImage image;
   ASSERT_EQ(ParseWave(wave.data(), wave.size(), image), WaveParse::kOk);

@@ -194,10 +194,11 @@ void DrawShapes(int index, int width, int height, uint8_t* rgb) {
   }
 }
 
-bool EncodeMovie(const MovieSpec& spec, std::vector<uint8_t>& bytes, std::string* error) {
+bool EncodeMovie(const MovieRecipe& recipe, std::vector<uint8_t>& bytes, std::string* error) {
   bytes.clear();
-  if (spec.width < 16 || spec.height < 16 || spec.width > 4095 || spec.height > 4095 || spec.frames < 1 || spec.fps < 1)
-    return Fail(error, "the movie spec is out of range");
+  if (recipe.width < 16 || recipe.height < 16 || recipe.width > 4095 || recipe.height > 4095 || recipe.frames < 1 ||
+      recipe.fps < 1)
+    return Fail(error, "the movie recipe is out of range");
   Session s;
   s.out.bytes = &bytes;
   if (int rc = avformat_alloc_output_context2(&s.format, nullptr, "mpeg", nullptr); rc < 0)
@@ -210,17 +211,17 @@ bool EncodeMovie(const MovieSpec& spec, std::vector<uint8_t>& bytes, std::string
   s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
 
   s.video = OpenEncoder(
-      spec.mpeg2 ? "mpeg2video" : "mpeg1video",
+      recipe.mpeg2 ? "mpeg2video" : "mpeg1video",
       [&](AVCodecContext* c) {
-        c->width = spec.width;
-        c->height = spec.height;
-        c->time_base = {1, spec.fps};
-        c->framerate = {spec.fps, 1};
+        c->width = recipe.width;
+        c->height = recipe.height;
+        c->time_base = {1, recipe.fps};
+        c->framerate = {recipe.fps, 1};
         c->pix_fmt = AV_PIX_FMT_YUV420P;
-        c->gop_size = spec.gop;
-        c->max_b_frames = spec.bFrames;
+        c->gop_size = recipe.gop;
+        c->max_b_frames = recipe.bFrames;
         c->flags |= AV_CODEC_FLAG_QSCALE;
-        c->global_quality = FF_QP2LAMBDA * std::clamp(spec.quantizer, 1, 31);
+        c->global_quality = FF_QP2LAMBDA * std::clamp(recipe.quantizer, 1, 31);
         c->dct_algo = FF_DCT_INT;
         c->idct_algo = FF_IDCT_SIMPLE;
         c->flags &= ~AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -239,15 +240,15 @@ bool EncodeMovie(const MovieSpec& spec, std::vector<uint8_t>& bytes, std::string
   }
 
   AVStream* audioStream = nullptr;
-  if (spec.audio) {
+  if (recipe.audio) {
     s.audio = OpenEncoder(
         "mp2fixed",
         [&](AVCodecContext* c) {
           c->sample_fmt = AV_SAMPLE_FMT_S16;
-          c->sample_rate = spec.sampleRate;
-          av_channel_layout_default(&c->ch_layout, spec.channels);
-          c->bit_rate = spec.audioBitRate;
-          c->time_base = {1, spec.sampleRate};
+          c->sample_rate = recipe.sampleRate;
+          av_channel_layout_default(&c->ch_layout, recipe.channels);
+          c->bit_rate = recipe.audioBitRate;
+          c->time_base = {1, recipe.sampleRate};
           c->flags &= ~AV_CODEC_FLAG_GLOBAL_HEADER;
         },
         error);
@@ -258,7 +259,7 @@ bool EncodeMovie(const MovieSpec& spec, std::vector<uint8_t>& bytes, std::string
   }
   // The quantizer decides the size; the mux rate only tells the muxer how fast to interleave.
   AVDictionary* options = nullptr;
-  const int64_t muxRate = std::max<int64_t>(4'000'000, int64_t(spec.width) * spec.height * spec.fps);
+  const int64_t muxRate = std::max<int64_t>(4'000'000, int64_t(recipe.width) * recipe.height * recipe.fps);
   av_dict_set_int(&options, "muxrate", std::min<int64_t>(muxRate, ((1 << 22) - 1) * 400ll), 0);
   int started = avformat_write_header(s.format, &options);
   av_dict_free(&options);
@@ -267,41 +268,41 @@ bool EncodeMovie(const MovieSpec& spec, std::vector<uint8_t>& bytes, std::string
   s.packet = av_packet_alloc();
   s.frame = av_frame_alloc();
   s.frame->format = AV_PIX_FMT_YUV420P;
-  s.frame->width = spec.width;
-  s.frame->height = spec.height;
+  s.frame->width = recipe.width;
+  s.frame->height = recipe.height;
   if (av_frame_get_buffer(s.frame, 0) < 0) return Fail(error, "no memory for a frame");
   if (s.audio) {
     s.samples = av_frame_alloc();
     s.samples->format = AV_SAMPLE_FMT_S16;
-    s.samples->sample_rate = spec.sampleRate;
+    s.samples->sample_rate = recipe.sampleRate;
     av_channel_layout_copy(&s.samples->ch_layout, &s.audio->ch_layout);
     s.samples->nb_samples = s.audio->frame_size;
     if (av_frame_get_buffer(s.samples, 0) < 0) return Fail(error, "no memory for samples");
   }
 
-  std::vector<uint8_t> rgb(size_t(spec.width) * spec.height * 3);
+  std::vector<uint8_t> rgb(size_t(recipe.width) * recipe.height * 3);
   int64_t samplesDone = 0;
-  for (int i = 0; i < spec.frames; ++i) {
-    if (spec.draw)
-      spec.draw(i, rgb.data());
+  for (int i = 0; i < recipe.frames; ++i) {
+    if (recipe.draw)
+      recipe.draw(i, rgb.data());
     else
-      DrawShapes(i, spec.width, spec.height, rgb.data());
+      DrawShapes(i, recipe.width, recipe.height, rgb.data());
     if (av_frame_make_writable(s.frame) < 0) return Fail(error, "no memory for a frame");
-    RgbToYuv420(rgb.data(), spec.width, spec.height, s.frame);
+    RgbToYuv420(rgb.data(), recipe.width, recipe.height, s.frame);
     s.frame->pts = i;
     s.frame->quality = s.video->global_quality;
     if (!Drain(s, s.video, videoStream, s.frame, error)) return false;
     // The sound up to the end of this picture: a tone that swells and fades with each second.
-    const int64_t until = int64_t(i + 1) * spec.sampleRate / spec.fps;
+    const int64_t until = int64_t(i + 1) * recipe.sampleRate / recipe.fps;
     while (s.audio && samplesDone < until) {
       if (av_frame_make_writable(s.samples) < 0) return Fail(error, "no memory for samples");
       auto* pcm = reinterpret_cast<int16_t*>(s.samples->data[0]);
       for (int k = 0; k < s.audio->frame_size; ++k) {
         int64_t n = samplesDone + k;
-        double t = double(n) / spec.sampleRate;
+        double t = double(n) / recipe.sampleRate;
         double envelope = 0.5 - 0.4 * std::cos(2 * kPi * t);
-        int16_t v = int16_t(std::lround(12000 * envelope * std::sin(2 * kPi * spec.toneHz * t)));
-        for (int c = 0; c < spec.channels; ++c) pcm[k * spec.channels + c] = v;
+        int16_t v = int16_t(std::lround(12000 * envelope * std::sin(2 * kPi * recipe.toneHz * t)));
+        for (int c = 0; c < recipe.channels; ++c) pcm[k * recipe.channels + c] = v;
       }
       s.samples->pts = samplesDone;
       samplesDone += s.audio->frame_size;

@@ -1,5 +1,5 @@
 // MPEG-1 movies made from generated frames and a tone with libavcodec's encoders, for the sample game,
-// the tests, the benchmarks and the fuzz seeds. The same spec gives the same bytes on every run.
+// the tests, the benchmarks and the fuzz seeds. The same recipe gives the same bytes on every run.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 namespace moviegen {
 
-struct MovieSpec {
+struct MovieRecipe {
   int width = 160;
   int height = 120;
   int fps = 30;
@@ -27,12 +27,12 @@ struct MovieSpec {
   std::function<void(int index, uint8_t* rgb)> draw;
 };
 
-// The moving shapes drawn when a spec gives no drawing of its own: a sky whose colour drifts, a sun that
+// The moving shapes drawn when a recipe gives no drawing of its own: a sky whose colour drifts, a sun that
 // crosses it and a bar that turns, so every frame differs from the last.
 void DrawShapes(int index, int width, int height, uint8_t* rgb);
 
-// An MPEG-1 program stream (the ".mpg" form) of the spec; false with *error on failure.
-[[nodiscard]] bool EncodeMovie(const MovieSpec& spec, std::vector<uint8_t>& out, std::string* error = nullptr);
+// An MPEG-1 program stream (the ".mpg" form) of the recipe; false with *error on failure.
+[[nodiscard]] bool EncodeMovie(const MovieRecipe& recipe, std::vector<uint8_t>& out, std::string* error = nullptr);
 
 // The disguised ".bmp" form of a movie with `key` (the bytes of the key picture): the movie is padded with
 // key.size() zero bytes (the played form), whose first key.size() bytes go to the end and the key to the front.

@@ -48,29 +48,29 @@ int WriteSeeds(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir);
   struct Seed {
     const char* name;
-    moviegen::MovieSpec spec;
+    moviegen::MovieRecipe recipe;
   };
   std::vector<Seed> seeds(4);
   seeds[0] = {"tiny.mpg", {}};
-  seeds[0].spec.width = 32;
-  seeds[0].spec.height = 32;
-  seeds[0].spec.frames = 4;
-  seeds[0].spec.gop = 2;
-  seeds[0].spec.sampleRate = 22050;
-  seeds[0].spec.channels = 1;
-  seeds[0].spec.audioBitRate = 32000;
-  seeds[1] = {"silent.mpg", seeds[0].spec};
-  seeds[1].spec.audio = false;
-  seeds[1].spec.bFrames = 0;
-  seeds[2] = {"mpeg2.mpg", seeds[0].spec};
-  seeds[2].spec.mpeg2 = true;
-  seeds[3] = {"odd.mpg", seeds[1].spec};
-  seeds[3].spec.width = 24;
-  seeds[3].spec.height = 18;
+  seeds[0].recipe.width = 32;
+  seeds[0].recipe.height = 32;
+  seeds[0].recipe.frames = 4;
+  seeds[0].recipe.gop = 2;
+  seeds[0].recipe.sampleRate = 22050;
+  seeds[0].recipe.channels = 1;
+  seeds[0].recipe.audioBitRate = 32000;
+  seeds[1] = {"silent.mpg", seeds[0].recipe};
+  seeds[1].recipe.audio = false;
+  seeds[1].recipe.bFrames = 0;
+  seeds[2] = {"mpeg2.mpg", seeds[0].recipe};
+  seeds[2].recipe.mpeg2 = true;
+  seeds[3] = {"odd.mpg", seeds[1].recipe};
+  seeds[3].recipe.width = 24;
+  seeds[3].recipe.height = 18;
   for (const Seed& seed : seeds) {
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!moviegen::EncodeMovie(seed.spec, bytes, &error)) {
+    if (!moviegen::EncodeMovie(seed.recipe, bytes, &error)) {
       std::fprintf(stderr, "nvx-moviegen: %s: %s\n", seed.name, error.c_str());
       return 1;
     }
@@ -78,7 +78,7 @@ int WriteSeeds(const std::filesystem::path& dir) {
   }
   // One disguised with the fuzz target's key "KEY!" (fuzz/movie.cpp), so the mapping is fuzzed too.
   std::vector<uint8_t> bytes;
-  if (!moviegen::EncodeMovie(seeds[1].spec, bytes)) return 1;
+  if (!moviegen::EncodeMovie(seeds[1].recipe, bytes)) return 1;
   const std::vector<uint8_t> key = {'K', 'E', 'Y', '!'};
   if (!Write(dir / "disguised.bin", moviegen::Disguise(bytes, key))) return 1;
   return 0;
@@ -88,7 +88,7 @@ int WriteSeeds(const std::filesystem::path& dir) {
 
 int main(int argc, char** argv) {
   av_log_set_level(AV_LOG_ERROR);
-  moviegen::MovieSpec spec;
+  moviegen::MovieRecipe recipe;
   std::string out, key;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -100,23 +100,23 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     if (arg == "--width") {
-      spec.width = std::atoi(value());
+      recipe.width = std::atoi(value());
     } else if (arg == "--height") {
-      spec.height = std::atoi(value());
+      recipe.height = std::atoi(value());
     } else if (arg == "--frames") {
-      spec.frames = std::atoi(value());
+      recipe.frames = std::atoi(value());
     } else if (arg == "--fps") {
-      spec.fps = std::atoi(value());
+      recipe.fps = std::atoi(value());
     } else if (arg == "--gop") {
-      spec.gop = std::atoi(value());
+      recipe.gop = std::atoi(value());
     } else if (arg == "--quantizer") {
-      spec.quantizer = std::atoi(value());
+      recipe.quantizer = std::atoi(value());
     } else if (arg == "--tone") {
-      spec.toneHz = std::atof(value());
+      recipe.toneHz = std::atof(value());
     } else if (arg == "--mpeg2") {
-      spec.mpeg2 = true;
+      recipe.mpeg2 = true;
     } else if (arg == "--no-audio") {
-      spec.audio = false;
+      recipe.audio = false;
     } else if (arg == "--key") {
       key = value();
     } else if (arg == "-o") {
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
   }
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!moviegen::EncodeMovie(spec, bytes, &error)) {
+  if (!moviegen::EncodeMovie(recipe, bytes, &error)) {
     std::fprintf(stderr, "nvx-moviegen: %s\n", error.c_str());
     return 1;
   }
