@@ -97,6 +97,10 @@ CRandom& CEasyEffect::Random() {
   return EngineRandom();
 }
 
+int CEasyEffect::RandomBelow(int n) {
+  return Random().Below(n);
+}
+
 int CEasyEffect::RandomDirection() {
   return ReduceDegrees(int64_t(m_angle) + Random().Below(m_rand));
 }

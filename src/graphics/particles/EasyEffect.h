@@ -3,6 +3,7 @@
 // particle one step and draws it into the target (the back buffer), over the composed scene.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -87,6 +88,8 @@ class CEasyEffect : public CTask {
 
   // The engine's generator, the one --seed sets, so that a seeded run repeats exactly.
   static CRandom& Random();
+  // Random().Below(n), for the templates here (which see CRandom only declared).
+  static int RandomBelow(int n);
   // angle + random(rand), in 0..359.
   int RandomDirection();
   // The depth of a new flake or leaf: 5 % near (90..99), 35 % middle (30..69), 60 % far (0..29).
@@ -96,6 +99,26 @@ class CEasyEffect : public CTask {
   // Loads a picture through the image loaders unless the surface already holds one; a picture that
   // cannot be loaded is reported, naming the file, and leaves the surface empty. True when loaded.
   static bool LoadImage(const std::string& name, CDirectDrawSurface& surface);
+  // Every picture of a set, named by nameOf(index); true when all were loaded.
+  template <size_t N>
+  static bool LoadImages(std::array<CDirectDrawSurface, N>& images, std::string (*nameOf)(int)) {
+    bool all = true;
+    for (size_t i = 0; i < N; ++i) all = LoadImage(nameOf(int(i)), images[i]) && all;
+    return all;
+  }
+  // The start a flake and a leaf share, in the order the random numbers are drawn: the point it enters
+  // at, its depth, its picture, its direction.
+  template <class Particle>
+  void SpawnFalling(Particle& p, particles::SpawnMode mode, double depthSpeed, int imageCount) {
+    p.active = 1;
+    const particles::Vec2 at = SpawnPosition(mode);
+    p.x = at.x;
+    p.y = at.y;
+    p.depthSpeed = depthSpeed * 0.2;
+    p.z = RandomDepth();
+    p.image = RandomBelow(imageCount);
+    p.direction = RandomDirection();
+  }
 
  private:
   int m_count;

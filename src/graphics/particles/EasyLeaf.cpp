@@ -40,9 +40,7 @@ std::string CEasyLeaf::ImageName(int index) {
 }
 
 bool CEasyLeaf::LoadImages() {
-  bool all = true;
-  for (int i = 0; i < kImageCount; ++i) all = LoadImage(ImageName(i), m_images[i]) && all;
-  return all;
+  return CEasyEffect::LoadImages(m_images, &ImageName);
 }
 
 void CEasyLeaf::ClearRecords() {
@@ -51,14 +49,7 @@ void CEasyLeaf::ClearRecords() {
 
 void CEasyLeaf::Spawn(int index, SpawnMode mode) {
   Leaf& l = m_leaves[index];
-  l.active = 1;
-  const Vec2 p = SpawnPosition(mode);
-  l.x = p.x;
-  l.y = p.y;
-  l.depthSpeed = m_depthSpeed * 0.2;
-  l.z = RandomDepth();
-  l.image = Random().Below(kImageCount);
-  l.direction = RandomDirection();
+  SpawnFalling(l, mode, m_depthSpeed, kImageCount);
   l.speedFactor = 0.1 * l.z + 1.0;
   l.size = TruncToInt(l.z * m_sizePercent * 0.01);
   l.spin = m_spin;

@@ -28,9 +28,7 @@ std::string CEasySnow::ImageName(int index) {
 }
 
 bool CEasySnow::LoadImages() {
-  bool all = true;
-  for (int i = 0; i < kImageCount; ++i) all = LoadImage(ImageName(i), m_images[i]) && all;
-  return all;
+  return CEasyEffect::LoadImages(m_images, &ImageName);
 }
 
 void CEasySnow::ClearRecords() {
@@ -39,14 +37,7 @@ void CEasySnow::ClearRecords() {
 
 void CEasySnow::Spawn(int index, SpawnMode mode) {
   SnowFlake& f = m_flakes[index];
-  f.active = 1;
-  const Vec2 p = SpawnPosition(mode);
-  f.x = p.x;
-  f.y = p.y;
-  f.depthSpeed = m_depthSpeed * 0.2;
-  f.z = RandomDepth();
-  f.image = Random().Below(kImageCount);
-  f.direction = RandomDirection();
+  SpawnFalling(f, mode, m_depthSpeed, kImageCount);
   f.speedFactor = Random().Below(2) + 0.1 * f.z + 1.0;
   f.size = TruncToInt(f.z * m_sizePercent * 0.01);
 }
