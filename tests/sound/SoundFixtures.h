@@ -3,7 +3,7 @@
 #pragma once
 
 #include <lame/lame.h>
-#include <vorbis/vorbisenc.h>
+#include "OggEncoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -228,58 +228,9 @@ inline Bytes MsAdpcmWave(const std::vector<int16_t>& pcm, uint16_t channels, uin
 
 // Ogg Vorbis through libvorbisenc (quality 0.3).
 inline Bytes OggVorbis(const std::vector<int16_t>& pcm, uint16_t channels, uint32_t rate, float quality = 0.3f) {
-  Bytes out;
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, channels, long(rate), quality) != 0) std::abort();
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block vb;
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 20261221);
-  ogg_packet header, comments, codebooks;
-  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-  ogg_stream_packetin(&os, &header);
-  ogg_stream_packetin(&os, &comments);
-  ogg_stream_packetin(&os, &codebooks);
-  ogg_page page;
-  auto append = [&] {
-    out.insert(out.end(), page.header, page.header + page.header_len);
-    out.insert(out.end(), page.body, page.body + page.body_len);
-  };
-  while (ogg_stream_flush(&os, &page)) append();
-  auto drain = [&] {
-    ogg_packet packet;
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      while (vorbis_bitrate_flushpacket(&vd, &packet)) {
-        ogg_stream_packetin(&os, &packet);
-        while (ogg_stream_pageout(&os, &page)) append();
-      }
-    }
-  };
-  size_t frames = pcm.size() / channels;
-  for (size_t start = 0; start < frames; start += 1024) {
-    size_t n = std::min<size_t>(1024, frames - start);
-    float** buffer = vorbis_analysis_buffer(&vd, int(n));
-    for (size_t f = 0; f < n; ++f)
-      for (int c = 0; c < channels; ++c) buffer[c][f] = pcm[(start + f) * channels + c] / 32768.0f;
-    vorbis_analysis_wrote(&vd, int(n));
-    drain();
-  }
-  vorbis_analysis_wrote(&vd, 0);
-  drain();
-  while (ogg_stream_flush(&os, &page)) append();
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return out;
+  std::string ogg;
+  if (!EncodeOggVorbis(pcm.data(), pcm.size() / channels, channels, long(rate), quality, nullptr, ogg)) std::abort();
+  return Bytes(ogg.begin(), ogg.end());
 }
 
 // MP3 through libmp3lame at a constant bit rate, without an info frame or tags. A rate under 32000 gives MPEG-2.

@@ -1,14 +1,13 @@
 // nvx-oggenc: encodes a 16-bit PCM WAVE file as Ogg Vorbis with libvorbisenc, so that a game's music
 // and voices can be made from generated sounds without an encoder from elsewhere. The same input gives
 // the same bytes on every run.
-#include <vorbis/vorbisenc.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "OggEncoder.h"
 #include "platform/AtomicFile.h"
 #include "sound/WaveFile.h"
 
@@ -17,72 +16,10 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
-// A fixed stream serial number keeps the output the same from run to run.
-constexpr int kSerial = 20261221;
-
 const char kUsageText[] =
     "usage: nvx-oggenc IN.wav OUT.ogg [--quality Q]\n"
     "\n"
     "  Encodes 16-bit PCM WAVE (mono or stereo, any rate) as Ogg Vorbis; Q from -0.1 to 1.0 (default 0.4).\n";
-
-// The whole Ogg Vorbis file of interleaved samples.
-bool Encode(const int16_t* pcm, size_t frames, int channels, long rate, float quality, std::string& out) {
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, channels, rate, quality) != 0) {
-    vorbis_info_clear(&vi);
-    return false;
-  }
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_comment_add_tag(&vc, "ENCODER", "nvx-oggenc");
-  vorbis_dsp_state vd;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block vb;
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, kSerial);
-  ogg_packet header, comments, codebooks;
-  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-  ogg_stream_packetin(&os, &header);
-  ogg_stream_packetin(&os, &comments);
-  ogg_stream_packetin(&os, &codebooks);
-  ogg_page page;
-  auto append = [&] {
-    out.append(reinterpret_cast<const char*>(page.header), size_t(page.header_len));
-    out.append(reinterpret_cast<const char*>(page.body), size_t(page.body_len));
-  };
-  while (ogg_stream_flush(&os, &page)) append();
-  auto drain = [&] {
-    ogg_packet packet;
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      while (vorbis_bitrate_flushpacket(&vd, &packet)) {
-        ogg_stream_packetin(&os, &packet);
-        while (ogg_stream_pageout(&os, &page)) append();
-      }
-    }
-  };
-  for (size_t start = 0; start < frames; start += 1024) {
-    const size_t n = std::min<size_t>(1024, frames - start);
-    float** buffer = vorbis_analysis_buffer(&vd, int(n));
-    for (size_t f = 0; f < n; ++f)
-      for (int c = 0; c < channels; ++c)
-        buffer[c][f] = float(pcm[(start + f) * size_t(channels) + size_t(c)]) / 32768.0f;
-    vorbis_analysis_wrote(&vd, int(n));
-    drain();
-  }
-  vorbis_analysis_wrote(&vd, 0);
-  drain();
-  while (ogg_stream_flush(&os, &page)) append();
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return true;
-}
 
 }  // namespace
 
@@ -132,7 +69,7 @@ int main(int argc, char** argv) {
   std::vector<int16_t> pcm(frames * size_t(channels));
   for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = int16_t(wave.data[2 * i] | wave.data[2 * i + 1] << 8);
   std::string ogg;
-  if (!Encode(pcm.data(), frames, channels, long(wave.format.samplesPerSec), quality, ogg)) {
+  if (!EncodeOggVorbis(pcm.data(), frames, channels, long(wave.format.samplesPerSec), quality, "nvx-oggenc", ogg)) {
     std::fprintf(stderr, "nvx-oggenc: libvorbisenc refuses %d channels at %u Hz, quality %.2f\n", channels,
                  unsigned(wave.format.samplesPerSec), double(quality));
     return kFailed;
