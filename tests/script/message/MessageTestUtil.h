@@ -18,6 +18,7 @@
 #include "resource/ArchiveWriter.h"
 #include "resource/FileSystem.h"
 #include "resource/Keys.h"
+#include "script/image/ImageTestUtil.h"
 
 namespace msgtest {
 
@@ -28,36 +29,9 @@ inline bool HaveFont() {
   return std::filesystem::exists(kFontFile);
 }
 
-struct Rgba {
-  uint8_t r, g, b, a;
-};
-
-// A 32-bit BMP (blue, green, red, alpha; rows bottom-up) from a pixel function.
-inline std::string MakeBmp32(int width, int height, const std::function<Rgba(int, int)>& pixel) {
-  std::string out(54 + size_t(width) * size_t(height) * 4, '\0');
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + size_t(i)] = static_cast<char>(v >> (8 * i));
-  };
-  out[0] = 'B';
-  out[1] = 'M';
-  put32(2, uint32_t(out.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, uint32_t(width));
-  put32(22, uint32_t(height));
-  out[26] = 1;
-  out[28] = 32;
-  size_t at = 54;
-  for (int y = height - 1; y >= 0; --y)
-    for (int x = 0; x < width; ++x) {
-      Rgba p = pixel(x, y);
-      out[at++] = char(p.b);
-      out[at++] = char(p.g);
-      out[at++] = char(p.r);
-      out[at++] = char(p.a);
-    }
-  return out;
-}
+// The pictures are made as the image tests make theirs.
+using imgtest::MakeBmp32;
+using imgtest::Rgba;
 
 // A test's own data folder: pictures on disk, tables in dat.arc; the files and the error log made current.
 class DataFolder {
