@@ -248,7 +248,8 @@ int main(int argc, char** argv) {
     }
     if (auto path = settings.Get("dump_channels"); path && status == CGameApp::kExitRan) {
       std::string error;
-      if (!platform::WriteFileAtomic(*path, app.GameMain().Get<CSoundFamily>().LastDump(), &error)) {
+      if (!platform::WriteFileAtomic(*path, app.GameMain().Get<CSoundFamily>().LastDump() + app.SystemChannelDump(),
+                                     &error)) {
         std::fprintf(stderr, "nvx: cannot write the channel dump %s: %s\n", Shown(*path).c_str(), Shown(error).c_str());
         dumpFailures = true;
       }

@@ -325,6 +325,7 @@ void CGameApp::Shutdown() {
   m_windowSizeMode = 0;
   if (m_draw.IsFullScreen() || previousSizeMode != 0) m_draw.SetFullScreen(0);
   m_instanceLock.Release();
+  m_systemChannelDump = m_systemSound.Dump();
   m_gameMain.EndGame();
   m_gameMain.End();
   m_dialog.End();

@@ -20,9 +20,9 @@
 #include "game/save/OptionFile.h"
 #include "game/save/OptionViews.h"
 #include "game/save/ReadFlagTable.h"
-#include "game/screens/history/History.h"
-#include "game/screens/dialog/YesNoManager.h"
 #include "game/save/SaveFiles.h"
+#include "game/screens/dialog/YesNoManager.h"
+#include "game/screens/history/History.h"
 #include "game/screens/panic/PanicManager.h"
 #include "game/screens/sysbutton/SystemButtonManager.h"
 #include "game/screens/title/Title.h"
@@ -105,9 +105,13 @@ class CGameApp : public CNVXApp {
   // The icons over the story.
   CSystemButtonManager& SystemButtons() { return m_systemButtons; }
   CTitle& TitleScreen() { return m_titleScreen; }
+  // The ten transition tasks the story and the screens run their cross-fades on.
+  CTransitions& TransitionRunner() { return m_transitions; }
   CShell& Shell() { return m_shell; }
-  // The shell's sound channels (a placeholder until the sound family's system channels are wired).
+  // The shell's sound channels (the sound family's system channels).
   ISystemSound& SystemSound() { return m_systemSound; }
+  // The system channels as Shutdown found them (the channel dump at exit).
+  const std::string& SystemChannelDump() const { return m_systemChannelDump; }
   // The movie player: the script's movies, and full-screen movies for the screens (PlayFullScreen).
   CMovieDxShow& Movie() { return m_movie; }
   // The panic switch (the key `panic_key` and the input action): covers the game, or uncovers it.
@@ -164,12 +168,13 @@ class CGameApp : public CNVXApp {
   CYesNoManager m_dialog;
   CSystemButtonHost m_systemButtonHost{*this};
   CSystemButtonManager m_systemButtons;
-  CSystemSoundPlaceholder m_systemSound{m_sound};
   CTitle m_titleScreen;
   // The ten transition tasks, made once and lent to the story's Update.
   CTransitions m_transitions;
   CTextLog m_textLog;
   CGameMain m_gameMain;
+  CSystemChannels m_systemSound{m_gameMain};
+  std::string m_systemChannelDump;
   CHistory m_history;
   // The backlog's voice replay on the sound family's system channels.
   struct HistoryVoices final : IVoiceReplay {

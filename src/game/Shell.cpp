@@ -5,7 +5,9 @@
 
 #include "core/DebugLog.h"
 #include "game/GameApp.h"
+#include "graphics/particles/ParticleEffects.h"
 #include "platform/Sjis.h"
+#include "script/message/WindowFamily.h"
 
 void CShell::RestoreFrameRate() {
   m_app.Draw().SetFrameRate(30);
@@ -117,4 +119,45 @@ void CShell::SetSkipIndicator(int on) {
 
 void CShell::SetAutoIndicator(int on) {
   m_app.SystemButtons().SetAutoIndicator(on);
+}
+
+// ---- the shell screens' side
+
+CDirectDrawSurface* CShell::BackBuffer() {
+  return &m_app.Draw().BackBuffer();
+}
+
+CTransitions* CShell::Transitions() {
+  return &m_app.TransitionRunner();
+}
+
+CGameMain& CShell::Game() {
+  return m_app.GameMain();
+}
+
+CYesNoManager& CShell::Dialog() {
+  return m_app.Dialog();
+}
+
+GameSettings& CShell::Settings() {
+  return m_app.PlayerSettings();
+}
+
+bool CShell::WriteOptions() {
+  return m_app.WriteOptionFile();
+}
+
+void CShell::PauseEffects(bool paused) {
+  m_app.Effects().SetPaused(paused);
+}
+
+void CShell::HoldStoryOverlays(bool held) {
+  CDrawMessage& draw = m_app.GameMain().Get<CWindowFamily>().DrawTask();
+  if (held) {
+    draw.Suspend();
+    m_app.SystemButtons().Suspend();
+  } else {
+    draw.Resume();
+    m_app.SystemButtons().Resume();
+  }
 }

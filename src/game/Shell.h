@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "game/screens/ShellScreen.h"
 #include "game/screens/title/Title.h"
 #include "script/GameShell.h"
 
 class CGameApp;
 
-class CShell : public IGameShell, public ITitleHost {
+class CShell : public IGameShell, public ITitleHost, public IScreenHost {
  public:
   explicit CShell(CGameApp& app) : m_app(app) {}
 
@@ -51,6 +52,18 @@ class CShell : public IGameShell, public ITitleHost {
   void RequestQuit() override;
   bool DialogOpen() override { return IsDialogOpen(); }
   ISystemSound& SystemSound() override;
+
+  // The shell screens' side.
+  CDirectDrawSurface* BackBuffer() override;
+  CTransitions* Transitions() override;
+  CGameMain& Game() override;
+  CYesNoManager& Dialog() override;
+  GameSettings& Settings() override;
+  void OpenTitleMenu() override { OpenTitle(); }
+  bool TitleQuestionAnsweredYes() override { return DialogAnsweredYes(); }
+  bool WriteOptions() override;
+  void PauseEffects(bool paused) override;
+  void HoldStoryOverlays(bool held) override;
 
  private:
   CGameApp& m_app;

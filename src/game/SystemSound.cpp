@@ -1,39 +1,35 @@
-// The placeholder of the system channels: one streaming buffer a channel.
+// The shell's sound channels on the sound family's system channels.
 #include "game/SystemSound.h"
 
-#include "sound/SoundManager.h"
+#include "script/GameMain.h"
+#include "script/sound/SoundFamily.h"
 
-CSystemSoundPlaceholder::~CSystemSoundPlaceholder() {
-  for (auto& channel : m_channels)
-    if (channel) channel->buffer.Release();
+bool CSystemChannels::Play(int channel, std::string_view file) {
+  return m_game.Get<CSoundFamily>().PlaySystem(channel, file, true);
 }
 
-CSystemSoundPlaceholder::Channel* CSystemSoundPlaceholder::At(int channel) {
-  if (channel < 0 || channel >= kChannels) return nullptr;
-  auto& slot = m_channels[static_cast<size_t>(channel)];
-  if (!slot) slot = std::make_unique<Channel>();
-  return slot.get();
+bool CSystemChannels::PlayOnce(int channel, std::string_view file) {
+  return m_game.Get<CSoundFamily>().PlaySystem(channel, file, false);
 }
 
-bool CSystemSoundPlaceholder::Play(int channel, std::string_view file) {
-  Channel* c = At(channel);
-  if (!c) return false;
-  c->buffer.Release();
-  if (!Files().LoadFile(file, kKindSound, c->file)) return false;
-  if (m_manager.CreateBuffer(c->buffer, c->file.data(), static_cast<uint32_t>(c->file.size()), kSoundStream) != 0)
-    return false;
-  return c->buffer.Play(1) == kPlayStarted;
+bool CSystemChannels::IsPlaying(int channel) {
+  if (channel < 0 || channel >= kChannels) return false;
+  return m_game.Get<CSoundFamily>().SystemChannel(channel).IsPlaying() != 0;
 }
 
-bool CSystemSoundPlaceholder::IsPlaying(int channel) {
-  Channel* c = At(channel);
-  return c && c->buffer.IsPlaying() != 0;
+void CSystemChannels::FadeOut(int channel, uint32_t ms) {
+  m_game.Get<CSoundFamily>().FadeOutSystem(channel, ms);
 }
 
-void CSystemSoundPlaceholder::FadeOut(int channel, uint32_t) {
-  Stop(channel);
+void CSystemChannels::Stop(int channel) {
+  if (channel < 0 || channel >= kChannels) return;
+  m_game.Get<CSoundFamily>().SystemChannel(channel).Stop();
 }
 
-void CSystemSoundPlaceholder::Stop(int channel) {
-  if (Channel* c = At(channel)) c->buffer.Stop();
+void CSystemChannels::ApplyVolumes() {
+  m_game.Get<CSoundFamily>().ApplyVolumes();
+}
+
+std::string CSystemChannels::Dump() {
+  return m_game.Get<CSoundFamily>().DumpSystemChannels();
 }

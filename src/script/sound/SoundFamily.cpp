@@ -225,6 +225,22 @@ void CSoundFamily::PlaySystemVoice(int channel, std::string_view file) {
   static_cast<void>(process.Play(0));
 }
 
+bool CSoundFamily::PlaySystem(int channel, std::string_view file, bool loop) {
+  if (channel < 0 || channel >= kSoundChannelCount) return false;
+  CSoundProcess& process = SystemChannel(channel);
+  process.Clear();
+  if (!process.Load(file, channel < kMusicChannelCount ? kSoundKindStream : kSoundKindStatic)) return false;
+  ApplySystemChannelOptions(process, channel, m_volumes, m_panic);
+  process.SetFadeVolume(0);
+  return process.Play(loop ? 1 : 0);
+}
+
+void CSoundFamily::FadeOutSystem(int channel, uint32_t ms) {
+  if (channel < 0 || channel >= kSoundChannelCount) return;
+  CSoundProcess& process = SystemChannel(channel);
+  if (!process.IsPlaying() || ms == 0 || !process.FadeOutAndStop(ms, 1)) process.Stop();
+}
+
 void CSoundFamily::StopSystemVoices() {
   for (int channel = 4; channel <= 35; ++channel) SystemChannel(channel).Stop();
 }
@@ -383,6 +399,19 @@ void CSoundFamily::RestoreChannel(int channel) {
   if (r.paused) process.Pause();
   // Pause leaves the fade volume at full; a channel faded out stays silent.
   if (r.fadedOut) process.SetFadeVolume(platform::kVolumeMin);
+}
+
+std::string CSoundFamily::DumpSystemChannels() {
+  std::string out;
+  char line[160];
+  for (int n = 0; n < kSoundChannelCount; ++n) {
+    CSoundProcess& process = SystemChannel(n);
+    if (process.FileName().empty()) continue;
+    std::snprintf(line, sizeof line, " playing=%d paused=%d loop=%d audible=%d\n", process.IsPlaying(),
+                  process.IsPaused(), process.LoopFlag(), process.IsAudible() ? 1 : 0);
+    out += "s" + std::to_string(n) + " file=" + CScriptTrace::Escape(process.FileName(), false) + line;
+  }
+  return out;
 }
 
 std::string CSoundFamily::DumpChannels() {

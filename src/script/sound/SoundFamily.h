@@ -65,6 +65,15 @@ class CSoundFamily final : public ICommandFamily {
   // StopSystemVoices ends every one of them.
   void PlaySystemVoice(int channel, std::string_view file);
   void StopSystemVoices();
+  // The shell's screens (the title's music, the sound room, drama mode): file on a system channel at
+  // the options, streamed on the music channels 0 and 1; false when it cannot be loaded (logged) or
+  // played.
+  [[nodiscard]] bool PlaySystem(int channel, std::string_view file, bool loop);
+  // A fade-out that stops the system channel at its end (at once when nothing plays).
+  void FadeOutSystem(int channel, uint32_t ms);
+  // One line per system channel that holds a file, in the form of DumpChannels with an "s" before the
+  // number.
+  std::string DumpSystemChannels();
 
   CSoundProcess& Channel(int channel) { return m_channels[static_cast<size_t>(channel)]; }
   CSoundProcess& SystemChannel(int channel) { return m_system[static_cast<size_t>(channel)]; }

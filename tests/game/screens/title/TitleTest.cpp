@@ -299,7 +299,9 @@ class FakeSound : public ISystemSound {
     playing[channel] = true;
     return true;
   }
+  bool PlayOnce(int channel, std::string_view file) override { return Play(channel, file); }
   bool IsPlaying(int channel) override { return playing[channel]; }
+  void ApplyVolumes() override {}
   void FadeOut(int channel, uint32_t ms) override {
     calls.push_back("fade " + std::to_string(channel) + " " + std::to_string(ms));
     playing[channel] = false;
