@@ -38,14 +38,15 @@ foreach(src ${eye_sources})
   list(APPEND sample_dat_files ${out})
 endforeach()
 
-# Pictures: the generator names them (folder/name); one run draws them all.
+# Pictures: the generator names them (folder/name); one run draws them all. It imports every module of
+# tools/, so each of them is a dependency.
+file(GLOB picture_tools CONFIGURE_DEPENDS ${SAMPLE_TOOLS}/*.py)
 execute_process(COMMAND ${Python3_EXECUTABLE} ${SAMPLE_TOOLS}/make_pictures.py --list
   OUTPUT_VARIABLE picture_list RESULT_VARIABLE picture_rc)
 if(NOT picture_rc EQUAL 0)
   message(FATAL_ERROR "sample/tools/make_pictures.py --list failed")
 endif()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SAMPLE_TOOLS}/make_pictures.py
-  ${SAMPLE_TOOLS}/shell_pictures.py)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${picture_tools})
 string(STRIP "${picture_list}" picture_list)
 string(REPLACE "\n" ";" picture_list "${picture_list}")
 set(picture_outputs)
@@ -56,7 +57,7 @@ foreach(entry ${picture_list})
 endforeach()
 add_custom_command(OUTPUT ${picture_outputs}
   COMMAND ${Python3_EXECUTABLE} ${SAMPLE_TOOLS}/make_pictures.py ${SAMPLE_GEN}
-  DEPENDS ${SAMPLE_TOOLS}/make_pictures.py ${SAMPLE_TOOLS}/shell_pictures.py ${SAMPLE_TOOLS}/raster.py
+  DEPENDS ${picture_tools}
   COMMENT "Drawing the sample pictures" VERBATIM)
 
 # Sounds: the generator makes each as WAVE; those the game plays as Ogg Vorbis are encoded by nvx-oggenc.
