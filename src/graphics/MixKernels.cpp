@@ -150,6 +150,15 @@ void AddSaturatedScalar(uint8_t* d, const uint8_t* w, int n) {
   }
 }
 
+void ColorFadeBytesScalar(uint8_t* d, int bytes, const uint8_t* colour, int period, uint32_t f) {
+  // Per byte of the pattern, the blend of every destination value: 256 entries a byte, read from L1.
+  const uint8_t* pf = Tables().product + f * 256;
+  uint8_t lut[4][256];
+  for (int k = 0; k < period; ++k)
+    for (int v = 0; v < 256; ++v) lut[k][v] = uint8_t(pf[colour[k]] + v - pf[v]);
+  for (int i = 0, k = 0; i < bytes; ++i, k = k + 1 == period ? 0 : k + 1) d[i] = lut[k][d[i]];
+}
+
 #if defined(__SSE2__)
 
 const __m128i kZero = _mm_setzero_si128();
@@ -487,6 +496,23 @@ void AddSaturatedSse2(uint8_t* d, const uint8_t* w, int n) {
   AddSaturatedScalar(d + i, w + i, n - i);
 }
 
+void ColorFade8888Sse2(uint8_t* d, int bytes, const uint8_t* colour, uint32_t f) {
+  const uint8_t* pf = Tables().product + f * 256;
+  const __m128i k = _mm_setr_epi16(pf[colour[0]], pf[colour[1]], pf[colour[2]], pf[colour[3]], pf[colour[0]],
+                                   pf[colour[1]], pf[colour[2]], pf[colour[3]]);
+  const __m128i vf = _mm_set1_epi16(short(f));
+  int i = 0;
+  for (; i + 16 <= bytes; i += 16) {
+    // P[c][f] + d - P[d][f], every term exact in 16-bit lanes.
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i lo = _mm_unpacklo_epi8(v, kZero), hi = _mm_unpackhi_epi8(v, kZero);
+    const __m128i rl = _mm_add_epi16(k, _mm_sub_epi16(lo, ProductLanes(lo, vf)));
+    const __m128i rh = _mm_add_epi16(k, _mm_sub_epi16(hi, ProductLanes(hi, vf)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(rl, rh));
+  }
+  ColorFadeBytesScalar(d + i, bytes - i, colour, 4, f);
+}
+
 #endif
 
 }  // namespace
@@ -606,6 +632,14 @@ void AddSaturated(uint8_t* d, const uint8_t* w, int n, bool sse2) {
 #endif
   (void)sse2;
   AddSaturatedScalar(d, w, n);
+}
+
+void ColorFadeBytes(uint8_t* d, int bytes, const uint8_t* colour, int period, uint32_t f, bool sse2) {
+#if defined(__SSE2__)
+  if (sse2 && period == 4) return ColorFade8888Sse2(d, bytes, colour, f);
+#endif
+  (void)sse2;
+  ColorFadeBytesScalar(d, bytes, colour, period, f);
 }
 
 }  // namespace pixel::kernels

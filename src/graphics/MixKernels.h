@@ -56,6 +56,9 @@ void TableBlend8888(uint8_t* d, const uint8_t* s, const uint8_t* weights, int pi
 void ScreenWeighted8888(uint8_t* d, const uint8_t* s, const uint8_t* weights, int pixels, bool sse2);
 // out[i] = keep[i] != 0 ? w[i] : 0 (out may be w).
 void KeepWeights(uint8_t* out, const uint8_t* w, const uint8_t* keep, int n, bool sse2);
+// The colour fade of the byte formats: every byte becomes P[c][f] + R[d][f], c the byte of `colour` at
+// its place in the pattern of `period` (3 or 4) bytes that starts the row.
+void ColorFadeBytes(uint8_t* d, int bytes, const uint8_t* colour, int period, uint32_t f, bool sse2);
 // d[i] = min(255, d[i] + w[i]).
 void AddSaturated(uint8_t* d, const uint8_t* w, int n, bool sse2);
 

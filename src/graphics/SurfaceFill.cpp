@@ -5,6 +5,8 @@
 #include "core/DebugLog.h"
 #include "graphics/BlendTables.h"
 #include "graphics/DirectDrawSurface.h"
+#include "graphics/MixKernels.h"
+#include "graphics/PixelSimd.h"
 #include "graphics/SurfaceAccess.h"
 #include "platform/Sjis.h"
 
@@ -68,7 +70,6 @@ int CDirectDrawSurface::Noise(int x, int y, int w, int h) {
 int CDirectDrawSurface::ColorFade(int level, int red, int green, int blue) {
   if (GetWidth() <= 0 || GetHeight() <= 0) return 1;
   const uint32_t f = uint32_t(Clamp255(level));
-  const BlendTables& t = Tables();
   return SurfaceRows(this, DrawRules{}, [&](auto fmt, const SurfaceRow& r) {
     using F = decltype(fmt);
     if constexpr (F::kFields) {
@@ -80,10 +81,7 @@ int CDirectDrawSurface::ColorFade(int level, int red, int green, int blue) {
     } else {
       // The colour's bytes in memory order; an 8888 pixel's fourth byte is mixed toward the level itself.
       const uint8_t colour[4] = {uint8_t(blue & 255), uint8_t(green & 255), uint8_t(red & 255), uint8_t(f)};
-      for (int x = 0; x < r.n; ++x) {
-        uint8_t* p = r.dst + x * F::kBytes;
-        for (int k = 0; k < F::kBytes; ++k) p[k] = TableBlend(t, colour[k], p[k], f);
-      }
+      kernels::ColorFadeBytes(r.dst, r.n * F::kBytes, colour, F::kBytes, f, UseSse2());
     }
   });
 }

@@ -3,6 +3,7 @@
 
 #include "core/DebugLog.h"
 #include "graphics/PixelReference.h"
+#include "graphics/PixelSimd.h"
 #include "graphics/PixelTestUtil.h"
 #include "platform/Sjis.h"
 
@@ -176,27 +177,31 @@ TEST(Blit, ScreenAndMultiplyMatchTheFormulas) {
 }
 
 TEST(Blit, ColorFadeAndNegate) {
-  for (int format : kFormats) {
-    SCOPED_TRACE(format);
-    std::mt19937 rng{uint32_t(format)};
-    auto s = MakeSurface(format, 7, 2);
-    FillRandom(*s, rng);
-    auto before = Pixels(*s);
-    const int level = 100;
-    EXPECT_EQ(s->ColorFade(level, 200, 100, 50), 0);
-    auto colourSurface = MakeSurface(format, 1, 1);
-    colourSurface->Fill(200, 100, 50);
-    uint32_t colour = Get(*colourSurface, 0, 0);
-    if (format == 8888) colour |= uint32_t(level) << 24;  // the fourth byte fades toward the level
-    auto after = Pixels(*s);
-    for (size_t i = 0; i < before.size(); ++i) {
-      uint32_t expected = PerChannel(format, before[i], colour, [&](uint32_t d, uint32_t c, uint32_t max) {
-        return max == 255 ? R(d, level) + P(c, level) : (c * level + d * (256 - level)) / 256;
-      });
-      ASSERT_EQ(after[i], expected) << i;
-    }
-    EXPECT_FALSE(s->HasDirtyRect());
-  }
+  // Wide enough for the 16-byte kernel and its scalar tail; every level class, plain and SIMD.
+  for (bool simd : {false, true})
+    for (int format : kFormats)
+      for (int level : {0, 1, 100, 128, 254, 255}) {
+        SCOPED_TRACE(testing::Message() << format << " level " << level << " simd " << simd);
+        pixel::SetSimdPortable(!simd);
+        std::mt19937 rng{uint32_t(format + level)};
+        auto s = MakeSurface(format, 37, 2);
+        FillRandom(*s, rng);
+        auto before = Pixels(*s);
+        EXPECT_EQ(s->ColorFade(level, 200, 100, 50), 0);
+        auto colourSurface = MakeSurface(format, 1, 1);
+        colourSurface->Fill(200, 100, 50);
+        uint32_t colour = Get(*colourSurface, 0, 0);
+        if (format == 8888) colour |= uint32_t(level) << 24;  // the fourth byte fades toward the level
+        auto after = Pixels(*s);
+        for (size_t i = 0; i < before.size(); ++i) {
+          uint32_t expected = PerChannel(format, before[i], colour, [&](uint32_t d, uint32_t c, uint32_t max) {
+            return max == 255 ? R(d, level) + P(c, level) : (c * level + d * (256 - level)) / 256;
+          });
+          ASSERT_EQ(after[i], expected) << i;
+        }
+        EXPECT_FALSE(s->HasDirtyRect());
+      }
+  pixel::SetSimdPortable(false);
   struct Case {
     int format;
     uint32_t in, out;
