@@ -3,6 +3,7 @@
 
 #include "game/GameApp.h"
 #include "script/choice/ChoiceFamily.h"
+#include "script/message/WindowFamily.h"
 
 bool CSystemButtonHost::DialogOpen() {
   return m_app.Dialog().IsActive();
@@ -18,6 +19,10 @@ bool CSystemButtonHost::TextUnread() {
 
 bool CSystemButtonHost::SkipUnreadAllowed() {
   return m_app.PlayerSettings().SkipUnreadText();
+}
+
+bool CSystemButtonHost::BacklogEmpty() {
+  return m_app.GameMain().Get<CWindowFamily>().Backlog().Count() == 0;
 }
 
 int CSystemButtonHost::SceneType() {

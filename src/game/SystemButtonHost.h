@@ -14,8 +14,8 @@ class CSystemButtonHost : public ISystemButtonHost {
   bool ChoiceWaiting() override;
   bool TextUnread() override;
   bool SkipUnreadAllowed() override;
-  // No backlog is kept until the backlog screen is built.
-  bool BacklogEmpty() override { return true; }
+  // The backlog ring of the message windows holds no page yet.
+  bool BacklogEmpty() override;
   int SceneType() override;
   void RunAction(int action) override;
 

@@ -83,9 +83,10 @@ class QuickSaveProgramTest : public ::testing::Test {
 };
 
 TEST_F(QuickSaveProgramTest, F9BringsBackTheFrameF5SavedAndTheStoryGoesOnFromIt) {
-  // Run 1: the second page is shown, F5 saves it, the story goes on to the third page.
-  ASSERT_EQ(Nvx(Input("one.txt", "60 click 500 400\n120 key f5\n130 click 500 400\n200 quit\n") + "--dump '" +
-                (dir / "one").string() + "' --dump-at 119,199"),
+  // Run 1: the second page is shown, F5 saves it and F9 loads it back at once (a load starts the backlog
+  // afresh, so both runs compare frames with the same backlog), the story goes on to the third page.
+  ASSERT_EQ(Nvx(Input("one.txt", "60 click 500 400\n120 key f5\n125 key f9\n160 click 500 400\n230 quit\n") +
+                "--dump '" + (dir / "one").string() + "' --dump-at 150,229"),
             0)
       << Output();
   const std::string saved = Read(QuickSave());
@@ -103,9 +104,9 @@ TEST_F(QuickSaveProgramTest, F9BringsBackTheFrameF5SavedAndTheStoryGoesOnFromIt)
                 "two"),
             0)
       << Output();
-  EXPECT_TRUE(Read(dir / "two" / "frame-000089.png") == Read(dir / "one" / "frame-000119.png"))
+  EXPECT_TRUE(Read(dir / "two" / "frame-000089.png") == Read(dir / "one" / "frame-000150.png"))
       << "the frame after the quick load is the saved one";
-  EXPECT_TRUE(Read(dir / "two" / "frame-000169.png") == Read(dir / "one" / "frame-000199.png"));
+  EXPECT_TRUE(Read(dir / "two" / "frame-000169.png") == Read(dir / "one" / "frame-000229.png"));
   std::string again = Read(QuickSave("two"));
   ASSERT_EQ(again.size(), saved.size());
   EXPECT_TRUE(again.substr(0, 36864) == saved.substr(0, 36864)) << "the thumbnail";
