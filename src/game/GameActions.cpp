@@ -4,6 +4,7 @@
 #include "game/GameApp.h"
 #include "script/SceneFamily.h"
 #include "script/choice/ChoiceFamily.h"
+#include "script/transition/TransitionFamily.h"
 
 // ---- State ----
 
@@ -107,8 +108,11 @@ void CGameActions::QuickSave(std::string_view fileName) {
   static_cast<void>(m_app.SaveFiles().WriteSaveFile(fileName));  // a failure is in the game error log
 }
 void CGameActions::QuickLoad(std::string_view fileName, bool loadFile) {
-  // A refused load leaves the game as it was (logged); the screen is drawn anew in the next frame either way.
+  // A refused load leaves the game as it was (logged); either way the screen is drawn anew and shown
+  // with a cross-fade while the story waits.
   if (loadFile) static_cast<void>(m_app.SaveFiles().LoadSaveFile(fileName));
+  if (m_app.GameMain().IsRunning())
+    static_cast<void>(m_app.GameMain().Get<CTransitionFamily>().FadeInFromScreen(kQuickLoadFadeMs));
 }
 void CGameActions::LoadSelectionSave() {
   static_cast<void>(m_app.SaveFiles().LoadSelectionSave());

@@ -3,6 +3,8 @@
 // their entry point here, empty, for their own work to fill in.
 #pragma once
 
+#include <cstdint>
+
 #include "game/ActionTargets.h"
 
 class CGameApp;
@@ -10,6 +12,7 @@ struct SceneState;
 
 class CGameActions : public IActionTargets {
  public:
+  static constexpr uint32_t kQuickLoadFadeMs = 1000;
   explicit CGameActions(CGameApp& app) : m_app(app) {}
 
   bool YesNoDialogActive() override;

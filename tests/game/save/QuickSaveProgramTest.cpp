@@ -84,9 +84,10 @@ class QuickSaveProgramTest : public ::testing::Test {
 
 TEST_F(QuickSaveProgramTest, F9BringsBackTheFrameF5SavedAndTheStoryGoesOnFromIt) {
   // Run 1: the second page is shown, F5 saves it and F9 loads it back at once (a load starts the backlog
-  // afresh, so both runs compare frames with the same backlog), the story goes on to the third page.
-  ASSERT_EQ(Nvx(Input("one.txt", "60 click 500 400\n120 key f5\n125 key f9\n160 click 500 400\n230 quit\n") +
-                "--dump '" + (dir / "one").string() + "' --dump-at 150,229"),
+  // afresh, so both runs compare frames with the same backlog; its cross-fade takes 30 frames), the story
+  // goes on to the third page.
+  ASSERT_EQ(Nvx(Input("one.txt", "60 click 500 400\n120 key f5\n125 key f9\n170 click 500 400\n250 quit\n") +
+                "--dump '" + (dir / "one").string() + "' --dump-at 160,239"),
             0)
       << Output();
   const std::string saved = Read(QuickSave());
@@ -97,16 +98,21 @@ TEST_F(QuickSaveProgramTest, F9BringsBackTheFrameF5SavedAndTheStoryGoesOnFromIt)
   EXPECT_EQ(std::string(contents.header.sceneTitle), "Quick");
   fs::create_directories(QuickSave("two").parent_path());
   fs::copy_file(QuickSave(), QuickSave("two"));
-  // Run 2: a new start on the first page; F9 shows the second page as it was saved, F5 saves it again
-  // byte for byte (but for the date), and a click goes on to the third page as in run 1.
-  ASSERT_EQ(Nvx(Input("two.txt", "60 key f9\n90 key f5\n100 click 500 400\n180 quit\n") + "--dump '" +
-                    (dir / "two").string() + "' --dump-at 89,169",
+  // Run 2: a new start on the first page; F9 cross-fades to the second page as it was saved, F5 saves it
+  // again byte for byte (but for the date), and a click goes on to the third page as in run 1.
+  ASSERT_EQ(Nvx(Input("two.txt", "60 key f9\n100 key f5\n105 click 500 400\n190 quit\n") + "--dump '" +
+                    (dir / "two").string() + "' --dump-at 59,75,95,174,184",
                 "two"),
             0)
       << Output();
-  EXPECT_TRUE(Read(dir / "two" / "frame-000089.png") == Read(dir / "one" / "frame-000150.png"))
+  EXPECT_TRUE(Read(dir / "two" / "frame-000095.png") == Read(dir / "one" / "frame-000160.png"))
       << "the frame after the quick load is the saved one";
-  EXPECT_TRUE(Read(dir / "two" / "frame-000169.png") == Read(dir / "one" / "frame-000229.png"));
+  EXPECT_TRUE(Read(dir / "two" / "frame-000075.png") != Read(dir / "two" / "frame-000059.png") &&
+              Read(dir / "two" / "frame-000075.png") != Read(dir / "two" / "frame-000095.png"))
+      << "halfway through the cross-fade";
+  EXPECT_TRUE(Read(dir / "two" / "frame-000174.png") == Read(dir / "one" / "frame-000239.png"));
+  EXPECT_TRUE(Read(dir / "two" / "frame-000184.png") != Read(dir / "one" / "frame-000160.png"))
+      << "the click went on to the third page";
   std::string again = Read(QuickSave("two"));
   ASSERT_EQ(again.size(), saved.size());
   EXPECT_TRUE(again.substr(0, 36864) == saved.substr(0, 36864)) << "the thumbnail";
