@@ -84,12 +84,12 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
     height = std::min(GetLogicalHeight(), back.GetHeight());
     CDirectDrawSurface shot;
     if (width <= 0 || height <= 0 || !back.HasPixelMemory() ||
-        !shot.Create(width, height, DDSCAPS_SYSTEMMEMORY, back.GetPixelFormat()))
+        shot.Create(width, height, DDSCAPS_SYSTEMMEMORY, back.GetPixelFormat()) != 0)
       return false;
     shot.BitBlt(0, 0, width, height, &back, 0, 0, 0);
     m_gameMain.Get<CImageFamily>().DrawThumbnailOverlays(shot);
     xrgb.assign(size_t(width) * size_t(height) * 4, 0);
-    return shot.CopyToXrgb(xrgb.data(), width * 4) != 0;
+    return shot.CopyToXrgb(xrgb.data(), width * 4) == 0;  // 0 is success
   };
   hooks.resetVariables = [this] {
     for (const IntVariable& v : m_variableDefaults.Ints())

@@ -10,6 +10,7 @@
 #include "game/save/GameSettings.h"
 #include "game/save/SaveFiles.h"
 #include "game/screens/dialog/YesNoManager.h"
+#include "graphics/PixelFormat.h"
 #include "platform/Messages.h"
 #include "platform/Sjis.h"
 #include "script/GameMain.h"
@@ -112,8 +113,34 @@ void CSaveLoad::SetFace(Face face) {
 }
 
 void CSaveLoad::CopyChar(CDirectDrawSurface& slot, int x, int y, int sourceY) {
-  slot.BitBlt(x, y, kCharSize, kCharSize, &m_parts, kCharX, sourceY, 0);
-  (void)slot.GetAlphaPlane().Blt(x, y, kCharSize, kCharSize, m_parts.GetAlphaPlane(), kCharX, sourceY, 0);
+  // The cells are wider than their spacing: only the character's own pixels (those more opaque than
+  // what is there) are copied, with their alpha, so a cell does not wipe its neighbour.
+  const int bytes = pixel::BytesPerPixel(slot.GetPixelFormat());
+  if (bytes <= 0 || slot.GetPixelFormat() != m_parts.GetPixelFormat()) return;
+  if (x < 0 || y < 0 || x + kCharSize > slot.GetWidth() || y + kCharSize > slot.GetHeight()) return;
+  if (kCharX + kCharSize > m_parts.GetWidth() || sourceY < 0 || sourceY + kCharSize > m_parts.GetHeight()) return;
+  if (slot.GetAlphaPlane().Width() < x + kCharSize || slot.GetAlphaPlane().Height() < y + kCharSize ||
+      m_parts.GetAlphaPlane().Width() < kCharX + kCharSize || m_parts.GetAlphaPlane().Height() < sourceY + kCharSize)
+    return;
+  uint8_t* to = slot.Lock();
+  uint8_t* from = m_parts.Lock();
+  if (to && from) {
+    CAlphaPlane& toAlpha = slot.GetAlphaPlane();
+    const CAlphaPlane& fromAlpha = m_parts.GetAlphaPlane();
+    for (int row = 0; row < kCharSize; ++row) {
+      uint8_t* a = toAlpha.Row(y + row) + x;
+      const uint8_t* b = fromAlpha.Row(sourceY + row) + kCharX;
+      uint8_t* p = to + ptrdiff_t(y + row) * slot.GetPitch() + ptrdiff_t(x) * bytes;
+      const uint8_t* q = from + ptrdiff_t(sourceY + row) * m_parts.GetPitch() + ptrdiff_t(kCharX) * bytes;
+      for (int col = 0; col < kCharSize; ++col)
+        if (b[col] > a[col]) {
+          a[col] = b[col];
+          std::memcpy(p + col * bytes, q + col * bytes, size_t(bytes));
+        }
+    }
+  }
+  if (from) m_parts.Unlock();
+  if (to) slot.Unlock();
 }
 
 void CSaveLoad::DrawDate(CDirectDrawSurface& slot, const SaveHeader& header) {
