@@ -98,8 +98,12 @@ void CGameActions::OpenFlowChart() {}
 void CGameActions::EnterJumpMap(std::string_view script) {
   static_cast<void>(m_app.SaveFiles().EnterJumpMap(script));  // a refusal is in the game error log
 }
-void CGameActions::OpenSaveScreen() {}
-void CGameActions::OpenLoadScreen() {}
+void CGameActions::OpenSaveScreen() {
+  static_cast<void>(m_app.OpenSaveLoad(CSaveLoad::kSave));  // refused while the story cannot be left
+}
+void CGameActions::OpenLoadScreen() {
+  static_cast<void>(m_app.OpenSaveLoad(CSaveLoad::kLoad));
+}
 void CGameActions::OpenConfig() {}
 void CGameActions::OpenBacklog() {
   m_app.OpenBacklog();

@@ -16,9 +16,9 @@
 #include "script/effect/EffectFamily.h"
 #include "script/image/ImageFamily.h"
 #include "script/message/WindowFamily.h"
+#include "script/movie/MovieFamily.h"
 #include "script/sound/SoundFamily.h"
 #include "script/transition/TransitionFamily.h"
-#include "script/movie/MovieFamily.h"
 
 CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const GamePaths& paths)
     : CNVXApp(backend, clock), m_paths(paths) {
@@ -67,6 +67,8 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_titleScreen.SetHost(&m_shell);
   m_titleScreen.SetTarget(&m_draw.BackBuffer());
   m_titleScreen.SetTransitions(&m_transitions);
+  m_saveLoad.SetHost(&m_shell);
+  m_saveLoad.SetSaveFiles(&m_saveFiles);
   m_saveFiles.SetWriteDirectory(m_paths.writeDir);
   m_saveFiles.SetReadFlags(&m_readFlags);
   CSaveFiles::Hooks hooks;
@@ -74,18 +76,20 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   hooks.readOptionFile = [this] { static_cast<void>(m_optionFile.ReadOptionFile()); };
   // The game screen as it stands: a quick save opens no shell screen whose kept picture could serve.
   // The image objects' overlays of highlight.csv go over it, on a copy.
+  // The save screen's saves show the game screen it keeps, not the screen itself.
   hooks.captureScreen = [this](std::vector<uint8_t>& xrgb, int& width, int& height) {
-    CDirectDrawSurface& back = m_draw.BackBuffer();
+    const CDirectDrawSurface* kept = m_saveLoad.KeptGameScreen();
+    CDirectDrawSurface& back = kept ? const_cast<CDirectDrawSurface&>(*kept) : m_draw.BackBuffer();
     width = std::min(GetLogicalWidth(), back.GetWidth());
     height = std::min(GetLogicalHeight(), back.GetHeight());
     CDirectDrawSurface shot;
     if (width <= 0 || height <= 0 || !back.HasPixelMemory() ||
-        !shot.Create(width, height, DDSCAPS_SYSTEMMEMORY, back.GetPixelFormat()))
+        shot.Create(width, height, DDSCAPS_SYSTEMMEMORY, back.GetPixelFormat()) != 0)
       return false;
     shot.BitBlt(0, 0, width, height, &back, 0, 0, 0);
     m_gameMain.Get<CImageFamily>().DrawThumbnailOverlays(shot);
     xrgb.assign(size_t(width) * size_t(height) * 4, 0);
-    return shot.CopyToXrgb(xrgb.data(), width * 4) != 0;
+    return shot.CopyToXrgb(xrgb.data(), width * 4) == 0;  // 0 is success
   };
   hooks.resetVariables = [this] {
     for (const IntVariable& v : m_variableDefaults.Ints())
@@ -326,6 +330,10 @@ void CGameApp::Shutdown() {
   if (m_draw.IsFullScreen() || previousSizeMode != 0) m_draw.SetFullScreen(0);
   m_instanceLock.Release();
   m_systemChannelDump = m_systemSound.Dump();
+  // The screen's end must not start the story again.
+  m_saveLoad.SetEndCallback({});
+  m_saveLoad.SetOwner(nullptr);
+  m_saveLoad.End();
   m_gameMain.EndGame();
   m_gameMain.End();
   m_dialog.End();
@@ -370,6 +378,13 @@ bool CGameApp::MainLoop() {
   for (const char* name : {"g_scene_mode", "g_scene_page", "g_scene_no"}) m_variables.SetInt(name, 0);
   Shutdown();
   return true;
+}
+
+bool CGameApp::OpenSaveLoad(CSaveLoad::Face face) {
+  if (!m_gameMain.IsRunning() || m_gameMain.State().sceneType != 0) return false;
+  if (m_gameMain.Get<CChoiceFamily>().State().countdown.active) return false;
+  if (m_gameMain.Get<CMovieFamily>().HoldsTheScene()) return false;
+  return m_saveLoad.Open(face, m_gameMain);
 }
 
 void CGameApp::HistoryVoices::PlayVoice(int channel, std::string_view file) {

@@ -24,6 +24,7 @@
 #include "game/screens/dialog/YesNoManager.h"
 #include "game/screens/history/History.h"
 #include "game/screens/panic/PanicManager.h"
+#include "game/screens/saveload/SaveLoad.h"
 #include "game/screens/sysbutton/SystemButtonManager.h"
 #include "game/screens/title/Title.h"
 #include "graphics/image/AnimePreloadList.h"
@@ -119,6 +120,11 @@ class CGameApp : public CNVXApp {
   // The backlog over the story (the input action, later the system button); nothing when empty.
   void OpenBacklog() { (void)m_history.Open(m_gameMain); }
   CHistory& History() { return m_history; }
+  // The save and load screen over the story (input actions, the right-click action, SaveRun, the system
+  // buttons): refused (false) while a timed choice counts down, a movie holds the scene, the scene type
+  // is not 0 or the story does not run.
+  bool OpenSaveLoad(CSaveLoad::Face face);
+  CSaveLoad& SaveLoadScreen() { return m_saveLoad; }
 
  private:
   [[nodiscard]] bool StartupSequence();
@@ -184,6 +190,7 @@ class CGameApp : public CNVXApp {
     CGameMain& game;
   } m_historyVoices{m_gameMain};
   CSaveFiles m_saveFiles{m_gameMain};
+  CSaveLoad m_saveLoad;
   // The variables as variable.csv defines them, for a load to start from.
   VariableStore m_variableDefaults;
 };

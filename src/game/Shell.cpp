@@ -61,6 +61,23 @@ bool CShell::StartStory(std::string_view script, std::string_view saveName, int 
   return true;
 }
 
+bool CShell::OpenLoadScreen(CTask& title) {
+  // Its end resumes the title, which starts the chosen save or, with none, shows its menu again.
+  return m_app.SaveLoadScreen().Open(CSaveLoad::kLoad, title, [&title] { title.Resume(); });
+}
+
+std::string CShell::TakeLoadRequest() {
+  return m_app.SaveLoadScreen().TakeLoadRequest();
+}
+
+CTask* CShell::OpenSaveScreen() {
+  return m_app.OpenSaveLoad(CSaveLoad::kSave) ? &m_app.SaveLoadScreen() : nullptr;
+}
+
+bool CShell::LoadSaveFile(std::string_view name) {
+  return m_app.SaveFiles().LoadSaveFile(name);
+}
+
 void CShell::SetVariable(std::string_view name, int32_t value) {
   m_app.Variables().SetInt(name, value);
 }

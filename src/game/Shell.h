@@ -48,6 +48,12 @@ class CShell : public IGameShell, public ITitleHost, public IScreenHost {
 
   // The title's side.
   bool StartStory(std::string_view script, std::string_view saveName, int sceneType) override;
+  bool OpenLoadScreen(CTask& title) override;
+  std::string TakeLoadRequest() override;
+  // The story's side of the save screen: SaveRun and the right-click action; a save named at a story's
+  // start.
+  CTask* OpenSaveScreen() override;
+  bool LoadSaveFile(std::string_view name) override;
   void SetVariable(std::string_view name, int32_t value) override;
   void RequestQuit() override;
   bool DialogOpen() override { return IsDialogOpen(); }

@@ -53,6 +53,8 @@ class CSceneFamily final : public ICommandFamily {
   [[nodiscard]] bool RestoreState(StateReader& in) override;
 
   const SceneState& State() const { return m_state; }
+  // The save screen SaveRun opened has closed.
+  void ClearSaveRequest() { m_state.saveRequested = 0; }
   // The system buttons shown or hidden (SystemIcon, WinOn, WinOff).
   void SetSystemIcons(bool on);
   // The end of a demo (DemoEnd, or the player's action): back to where DemoRun was, in its scene type.

@@ -53,7 +53,7 @@ const char kUsageText[] =
     "same save folder, so that the checked run meets text the player has read (skip stops at unread text).\n";
 
 struct Options {
-  std::string nvx, data, golden, out, input, config, seed = "1";
+  std::string nvx, data, golden, out, input, firstInput, config, seed = "1";
   uint64_t frames = 0, timeout = 300, readFirst = 0;
   std::vector<uint64_t> check;
   std::optional<uint64_t> expectFrames;
@@ -97,7 +97,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     std::string value = argv[++i];
     const std::pair<const char*, std::string*> kTexts[] = {
         {"--nvx", &o.nvx},     {"--data", &o.data},     {"--golden", &o.golden}, {"--out", &o.out},
-        {"--input", &o.input}, {"--config", &o.config}, {"--seed", &o.seed}};
+        {"--input", &o.input}, {"--first-input", &o.firstInput}, {"--config", &o.config}, {"--seed", &o.seed}};
     auto text = std::find_if(std::begin(kTexts), std::end(kTexts), [&](const auto& t) { return arg == t.first; });
     uint64_t number = 0;
     bool ok = true;
@@ -339,6 +339,8 @@ int main(int argc, char** argv) {
                                       "--save-dir", save.string(), "--frames", std::to_string(o.readFirst),
                                       "--seed",     o.seed};
     if (!o.config.empty()) first.insert(first.end(), {"--config", o.config});
+    // A first run played with its own input (a game saved before the run that is checked).
+    if (!o.firstInput.empty()) first.insert(first.end(), {"--input", o.firstInput});
     first.insert(first.end(), o.extra.begin(), o.extra.end());
     int status = RunProgram(first, out / "read-first.log", runtime, o.timeout, &signal, &timedOut);
     if (status != 0 || signal != 0 || timedOut) {

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <system_error>
 
 #include "core/EngineClock.h"
 #include "core/GameErrorLog.h"
 #include "game/save/GameSettings.h"
+#include "graphics/DirectDrawSurface.h"
+#include "graphics/PixelFormat.h"
 #include "platform/AtomicFile.h"
 #include "platform/Sjis.h"
 #include "script/GameMain.h"
@@ -19,6 +22,7 @@
 #include "script/choice/ChoiceFamily.h"
 #include "script/effect/EffectFamily.h"
 #include "script/image/ImageFamily.h"
+#include "script/message/GlyphPainter.h"
 #include "script/message/WindowFamily.h"
 #include "script/movie/MovieFamily.h"
 #include "script/sound/SoundFamily.h"
@@ -329,22 +333,98 @@ bool CSaveFiles::SaveFileExists(std::string_view name) const {
 
 bool CSaveFiles::ReadSaveHeader(std::string_view name, SaveHeader& out) const {
   if (!UsableName(name)) return false;
-  std::string bytes;
-  if (!ReadWholeFile(PathOf(name), bytes)) return false;
+  std::ifstream file(PathOf(name), std::ios::binary);
+  if (!file) return false;
+  std::string bytes(kSaveHeaderBytes, '\0');
+  file.read(bytes.data(), std::streamsize(bytes.size()));
+  if (size_t(file.gcount()) != bytes.size()) return false;
   return ParseSaveHeader(bytes, out);
+}
+
+CSaveFiles::Date CSaveFiles::DateOf(const SaveHeader& header) {
+  Date date;
+  date.year = header.date.year + 1900;
+  date.month = header.date.month + 1;
+  date.day = header.date.day;
+  date.hour = header.date.hour;
+  date.minute = header.date.minute;
+  date.second = header.date.second;
+  return date;
 }
 
 CSaveFiles::Date CSaveFiles::ReadSaveDate(std::string_view name) const {
   auto header = std::make_unique<SaveHeader>();
-  Date date;
-  if (!ReadSaveHeader(name, *header)) return date;
-  date.year = header->date.year + 1900;
-  date.month = header->date.month + 1;
-  date.day = header->date.day;
-  date.hour = header->date.hour;
-  date.minute = header->date.minute;
-  date.second = header->date.second;
-  return date;
+  if (!ReadSaveHeader(name, *header)) return Date{};
+  return DateOf(*header);
+}
+
+bool CSaveFiles::SaveFileLoadable(std::string_view name) {
+  if (!UsableName(name)) return Fail("unusable save file name");
+  const std::filesystem::path path = PathOf(name);
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return Fail("save file not found: " + path.string());
+  auto contents = std::make_unique<SaveFileContents>();
+  const SaveParse parsed = ParseSaveFile(bytes, *contents);
+  if (parsed != SaveParse::kOk) return Fail(std::string(SaveParseMessage(parsed)) + ": " + path.string());
+  const std::string_view script = TextOf(contents->header.script);
+  if (m_hooks.scriptExists && !m_hooks.scriptExists(script))
+    return Fail("save file names a script that does not exist: " + path.string() + " [" + std::string(script) + "]");
+  return true;
+}
+
+bool CSaveFiles::DrawSaveThumbnail(std::string_view name, CDirectDrawSurface& target, int x, int y, int width,
+                                   int height) const {
+  auto header = std::make_unique<SaveHeader>();
+  return ReadSaveHeader(name, *header) && DrawSaveThumbnail(*header, target, x, y, width, height);
+}
+
+bool CSaveFiles::DrawSaveThumbnail(const SaveHeader& header, CDirectDrawSurface& target, int x, int y, int width,
+                                   int height) {
+  if (!target.HasPixelMemory() || width <= 0 || height <= 0) return false;
+  const int format = target.GetPixelFormat() ? target.GetPixelFormat() : pixel::kFormat8888;
+  CDirectDrawSurface picture;
+  if (picture.Create(kSaveThumbnailWidth, kSaveThumbnailHeight, DDSCAPS_SYSTEMMEMORY, format) != 0) return false;
+  uint8_t* pixels = picture.Lock();
+  if (!pixels) return false;
+  const int pitch = picture.GetPitch();
+  const bool known = pixel::WithFormat(format, 0, [&](auto fmt) {
+                       using F = decltype(fmt);
+                       for (int row = 0; row < kSaveThumbnailHeight; ++row) {
+                         const uint8_t* from = header.thumbnail.data() + size_t(row) * kSaveThumbnailWidth * 3;
+                         uint8_t* to = pixels + ptrdiff_t(row) * pitch;
+                         for (int col = 0; col < kSaveThumbnailWidth; ++col)
+                           F::Store(to + col * F::kBytes, F::FromBgr(from + col * 3));
+                       }
+                       return 1;
+                     }) != 0;
+  picture.Unlock();
+  if (!known) return false;
+  if (width == kSaveThumbnailWidth && height == kSaveThumbnailHeight)
+    target.BitBlt(x, y, width, height, &picture, 0, 0, 0);
+  else
+    target.StretchBlt(x, y, width, height, &picture, 0, 0, kSaveThumbnailWidth, kSaveThumbnailHeight);
+  CAlphaPlane& alpha = target.GetAlphaPlane();
+  const int x0 = std::max(x, 0), x1 = std::min(x + width, alpha.Width());
+  for (int row = std::max(y, 0); row < std::min(y + height, alpha.Height()) && x0 < x1; ++row)
+    std::memset(alpha.Row(row) + x0, 255, size_t(x1 - x0));
+  return true;
+}
+
+bool CSaveFiles::DrawSaveTitle(std::string_view name, CDirectDrawSurface& target, int x, int y) {
+  auto header = std::make_unique<SaveHeader>();
+  if (!ReadSaveHeader(name, *header)) {
+    if (target.HasPixelMemory()) ClearToTransparentBlack(target);
+    return false;
+  }
+  DrawSaveTitle(*header, target, x, y);
+  return true;
+}
+
+void CSaveFiles::DrawSaveTitle(const SaveHeader& header, CDirectDrawSurface& target, int x, int y) {
+  if (!target.HasPixelMemory()) return;
+  ClearToTransparentBlack(target);
+  m_game.Get<CWindowFamily>().Renderer().DrawString(target, x + 10, y + 10, TextOf(header.sceneTitle), 24,
+                                                    TextColour{255, 255, 255});
 }
 
 bool CSaveFiles::DeleteSaveFile(std::string_view name) {

@@ -11,6 +11,7 @@
 
 #include "game/save/SaveFile.h"
 
+class CDirectDrawSurface;
 class CGameMain;
 class GameSettings;
 class IReadFlags;
@@ -77,8 +78,22 @@ class CSaveFiles {
     int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   };
   Date ReadSaveDate(std::string_view name) const;
-  // The header alone; false when the file is missing or shorter than the header.
+  static Date DateOf(const SaveHeader& header);
+  // The header alone (only its bytes are read); false when the file is missing or shorter than the header.
   [[nodiscard]] bool ReadSaveHeader(std::string_view name, SaveHeader& out) const;
+  // The whole file read and checked as a load would check it, nothing applied; false when it could not
+  // be loaded (logged with its name).
+  [[nodiscard]] bool SaveFileLoadable(std::string_view name);
+  // The thumbnail stretched into the rectangle of `target`, which is made opaque there; false when the
+  // file is missing or short (nothing drawn).
+  [[nodiscard]] bool DrawSaveThumbnail(std::string_view name, CDirectDrawSurface& target, int x, int y, int width,
+                                       int height) const;
+  static bool DrawSaveThumbnail(const SaveHeader& header, CDirectDrawSurface& target, int x, int y, int width,
+                                int height);
+  // `target` cleared to transparent black and the scene title drawn at (x + 10, y + 10) in white, 24
+  // pixels, with the story's text renderer; false when the file is missing or short (target cleared).
+  bool DrawSaveTitle(std::string_view name, CDirectDrawSurface& target, int x, int y);
+  void DrawSaveTitle(const SaveHeader& header, CDirectDrawSurface& target, int x, int y);
   // A missing file is no error.
   [[nodiscard]] bool DeleteSaveFile(std::string_view name);
   // The quick save and quick load ("save99.sav").
