@@ -24,7 +24,8 @@ void CShell::OpenTitle() {
 
 void CShell::AskReturnToTitle(int question) {
   CGameMain& game = m_app.GameMain();
-  if (!game.IsRunning()) return;
+  // Asked in the story, or over it from a screen, which carries the answer out.
+  if (!game.IsRunning() && !m_storyScreenOpen) return;
   const uint32_t asked = m_app.Dialog().Open(question);
   if (asked == 0) return;
   m_titleQuestion = asked;

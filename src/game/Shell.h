@@ -70,8 +70,11 @@ class CShell : public IGameShell, public ITitleHost, public IScreenHost {
   bool WriteOptions() override;
   void PauseEffects(bool paused) override;
   void HoldStoryOverlays(bool held) override;
+  void NoteStoryScreen(bool open) override { m_storyScreenOpen = open; }
 
  private:
   CGameApp& m_app;
   uint32_t m_titleQuestion = 0;
+  // A shell screen holds the story (the game-main task waits for it).
+  bool m_storyScreenOpen = false;
 };

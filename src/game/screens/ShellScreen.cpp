@@ -60,6 +60,7 @@ bool CShellScreen::BeginOpen(CTask& caller, std::function<void()> onEnd, uint32_
   Start(priority);
   if (m_fromStory) {
     game.HandOver(*this);
+    m_host->NoteStoryScreen(true);
   } else {
     SetOwner(&caller);
     SetEndCallback(std::move(onEnd));
@@ -155,6 +156,7 @@ bool CShellScreen::HandleReturnToTitle() {
 
 void CShellScreen::EndScreen(bool reopenTitle) {
   if (m_host) {
+    if (m_fromStory) m_host->NoteStoryScreen(false);
     if (m_overlaysHeld) m_host->HoldStoryOverlays(false);
     m_host->PauseEffects(false);
   }

@@ -14,6 +14,7 @@
 #include "script/transition/TransitionFamily.h"
 
 class CGameMain;
+class CShellScreen;
 class CTransitions;
 class CYesNoManager;
 class GameSettings;
@@ -47,6 +48,9 @@ class IScreenHost {
   virtual void HoldStoryOverlays(bool held) = 0;
   // The pointer in logical coordinates.
   virtual MousePoint Pointer() { return GetMousePosition(); }
+  // A screen took the story over (open) or gave it back: the story's questions (the return to the title)
+  // may be asked while it is open.
+  virtual void NoteStoryScreen(bool /*open*/) {}
 };
 
 // Loads a shell picture (the screens' pages, sheets and backdrops); a missing one leaves `surface` empty
