@@ -99,7 +99,9 @@ void CGameActions::EnterJumpMap(std::string_view script) {
 }
 void CGameActions::OpenSaveScreen() {}
 void CGameActions::OpenLoadScreen() {}
-void CGameActions::OpenConfig() {}
+void CGameActions::OpenConfig() {
+  static_cast<void>(m_app.OpenConfigFromStory());  // refused while the story holds the screens
+}
 void CGameActions::OpenBacklog() {
   m_app.OpenBacklog();
 }

@@ -16,9 +16,9 @@
 #include "script/effect/EffectFamily.h"
 #include "script/image/ImageFamily.h"
 #include "script/message/WindowFamily.h"
+#include "script/movie/MovieFamily.h"
 #include "script/sound/SoundFamily.h"
 #include "script/transition/TransitionFamily.h"
-#include "script/movie/MovieFamily.h"
 
 CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const GamePaths& paths)
     : CNVXApp(backend, clock), m_paths(paths) {
@@ -65,6 +65,7 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_dialog.SetConfirmationsOption([this] { return m_settings.ConfirmationsOn(); });
   m_systemButtons.SetHost(&m_systemButtonHost);
   m_titleScreen.SetHost(&m_shell);
+  m_config.SetHost(&m_shell);
   m_titleScreen.SetTarget(&m_draw.BackBuffer());
   m_titleScreen.SetTransitions(&m_transitions);
   m_saveFiles.SetWriteDirectory(m_paths.writeDir);
@@ -330,6 +331,7 @@ void CGameApp::Shutdown() {
   m_gameMain.End();
   m_dialog.End();
   m_titleScreen.End();
+  if (m_config.IsRunning()) m_config.End();
   m_systemButtons.End();
   m_movie.Stop(false);
   m_panic.End();
@@ -370,6 +372,11 @@ bool CGameApp::MainLoop() {
   for (const char* name : {"g_scene_mode", "g_scene_page", "g_scene_no"}) m_variables.SetInt(name, 0);
   Shutdown();
   return true;
+}
+
+bool CGameApp::OpenConfigFromStory() {
+  if (!CShellScreen::StoryAcceptsScreen(m_gameMain)) return false;
+  return m_config.Open(m_gameMain);
 }
 
 void CGameApp::HistoryVoices::PlayVoice(int channel, std::string_view file) {

@@ -21,6 +21,7 @@
 #include "game/save/OptionViews.h"
 #include "game/save/ReadFlagTable.h"
 #include "game/save/SaveFiles.h"
+#include "game/screens/config/Config.h"
 #include "game/screens/dialog/YesNoManager.h"
 #include "game/screens/history/History.h"
 #include "game/screens/panic/PanicManager.h"
@@ -119,6 +120,10 @@ class CGameApp : public CNVXApp {
   // The backlog over the story (the input action, later the system button); nothing when empty.
   void OpenBacklog() { (void)m_history.Open(m_gameMain); }
   CHistory& History() { return m_history; }
+  // The configuration screen (the title's item, the input action and the CONFIG system button).
+  CConfig& Config() { return m_config; }
+  // The configuration screen over the story, refused as the save screen is; false when refused.
+  bool OpenConfigFromStory();
 
  private:
   [[nodiscard]] bool StartupSequence();
@@ -176,6 +181,7 @@ class CGameApp : public CNVXApp {
   CSystemChannels m_systemSound{m_gameMain};
   std::string m_systemChannelDump;
   CHistory m_history;
+  CConfig m_config;
   // The backlog's voice replay on the sound family's system channels.
   struct HistoryVoices final : IVoiceReplay {
     explicit HistoryVoices(CGameMain& game) : game(game) {}
