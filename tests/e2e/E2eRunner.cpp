@@ -42,7 +42,8 @@ constexpr int kSmallDifference = 16;
 const char kUsageText[] =
     "usage: nvx-e2e --nvx PROGRAM --data DIR --golden DIR --out DIR --frames N --check F1,F2,...\n"
     "               [--input FILE] [--config FILE] [--seed N] [--expect-frames N] [--update]\n"
-    "               [--timeout SECONDS] [--read-first N] [-- MORE-PROGRAM-OPTIONS]\n"
+    "               [--timeout SECONDS] [--read-first N] [--first-input FILE]\n"
+    "               [-- MORE-PROGRAM-OPTIONS]\n"
     "\n"
     "Runs PROGRAM --headless --strict on the game in DIR for N frames (with the input script FILE), dumps\n"
     "the frames F1,F2,... into --out and compares each with frame-NNNNNN.png in --golden, exactly. The run\n"
@@ -50,10 +51,12 @@ const char kUsageText[] =
     "picture stay in --out. --expect-frames: the run must end after exactly this many frames (the game\n"
     "quit by itself). --update: write the frames into --golden instead of comparing. --timeout: stop a\n"
     "run that takes longer (default 300 seconds). --read-first: play N frames without input first, with the\n"
-    "same save folder, so that the checked run meets text the player has read (skip stops at unread text).\n";
+    "same save folder, so that the checked run meets text the player has read (skip stops at unread text),\n"
+    "or the settings a player chose: --first-input gives that run an input script.\n";
 
 struct Options {
   std::string nvx, data, golden, out, input, config, seed = "1";
+  std::string firstInput;  // the input script of the --read-first run
   uint64_t frames = 0, timeout = 300, readFirst = 0;
   std::vector<uint64_t> check;
   std::optional<uint64_t> expectFrames;
@@ -97,7 +100,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     std::string value = argv[++i];
     const std::pair<const char*, std::string*> kTexts[] = {
         {"--nvx", &o.nvx},     {"--data", &o.data},     {"--golden", &o.golden}, {"--out", &o.out},
-        {"--input", &o.input}, {"--config", &o.config}, {"--seed", &o.seed}};
+        {"--input", &o.input}, {"--config", &o.config}, {"--seed", &o.seed},
+        {"--first-input", &o.firstInput}};
     auto text = std::find_if(std::begin(kTexts), std::end(kTexts), [&](const auto& t) { return arg == t.first; });
     uint64_t number = 0;
     bool ok = true;
@@ -339,6 +343,7 @@ int main(int argc, char** argv) {
                                       "--save-dir", save.string(), "--frames", std::to_string(o.readFirst),
                                       "--seed",     o.seed};
     if (!o.config.empty()) first.insert(first.end(), {"--config", o.config});
+    if (!o.firstInput.empty()) first.insert(first.end(), {"--input", o.firstInput});
     first.insert(first.end(), o.extra.begin(), o.extra.end());
     int status = RunProgram(first, out / "read-first.log", runtime, o.timeout, &signal, &timedOut);
     if (status != 0 || signal != 0 || timedOut) {
