@@ -25,7 +25,9 @@ void CShell::OpenTitle() {
 
 void CShell::AskReturnToTitle(int question) {
   CGameMain& game = m_app.GameMain();
-  if (!game.IsRunning()) return;
+  // The configuration screen holds the story while it is open; the question is the story's all the same.
+  const bool heldByScreen = m_app.Config().IsRunning() && m_app.Config().FromStory();
+  if (!game.IsRunning() && !heldByScreen) return;
   const uint32_t asked = m_app.Dialog().Open(question);
   if (asked == 0) return;
   m_titleQuestion = asked;

@@ -100,8 +100,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     std::string value = argv[++i];
     const std::pair<const char*, std::string*> kTexts[] = {
         {"--nvx", &o.nvx},     {"--data", &o.data},     {"--golden", &o.golden}, {"--out", &o.out},
-        {"--input", &o.input}, {"--config", &o.config}, {"--seed", &o.seed},
-        {"--first-input", &o.firstInput}};
+        {"--input", &o.input}, {"--config", &o.config}, {"--seed", &o.seed},     {"--first-input", &o.firstInput}};
     auto text = std::find_if(std::begin(kTexts), std::end(kTexts), [&](const auto& t) { return arg == t.first; });
     uint64_t number = 0;
     bool ok = true;
