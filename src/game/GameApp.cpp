@@ -331,7 +331,7 @@ void CGameApp::Shutdown() {
   m_gameMain.End();
   m_dialog.End();
   m_titleScreen.End();
-  if (m_config.IsRunning()) m_config.End();
+  m_config.Stop();
   m_systemButtons.End();
   m_movie.Stop(false);
   m_panic.End();

@@ -185,5 +185,5 @@ bool CShell::OpenConfig(CTask& title) {
 }
 
 void CShell::StopShellTasks() {
-  if (m_app.Config().IsRunning()) m_app.Config().End();
+  m_app.Config().Stop();
 }

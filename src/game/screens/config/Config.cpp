@@ -394,6 +394,14 @@ void CConfig::Finish() {
   EndScreen(!FromStory());
 }
 
+void CConfig::Stop() {
+  if (!IsRunning()) return;
+  SetEndCallback({});
+  SetOwner(nullptr);
+  m_state = kEndingTitle;
+  EndScreen(false);
+}
+
 intptr_t CConfig::OnWindowMessage(platform::Window*, uint32_t message, uintptr_t, intptr_t) {
   using namespace platform;
   if (m_state != kRunning || DialogOpen()) return 0;

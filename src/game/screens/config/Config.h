@@ -54,6 +54,9 @@ class CConfig final : public CShellScreen {
   // runs `onEnd` and reopens the title menu). Refused (false) while the screen runs.
   [[nodiscard]] bool Open(CTask& caller, std::function<void()> onEnd = {});
 
+  // Ends the screen at once without starting the story again (the story is leaving, or the program).
+  void Stop();
+
   int Page() const { return m_page; }
   int Hovered() const { return m_hovered; }
   int32_t GetState() const { return m_state; }

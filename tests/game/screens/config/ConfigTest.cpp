@@ -17,6 +17,8 @@
 #include "resource/Keys.h"
 #include "resource/ResourceTestUtil.h"
 #include "script/GameMain.h"
+#include "script/ScriptTestUtil.h"
+#include "script/choice/ChoiceFamily.h"
 
 namespace {
 
@@ -96,7 +98,7 @@ class ConfigTest : public testing::Test {
     config.SetHost(&host);
   }
   void TearDown() override {
-    config.End();
+    config.Stop();
     host.dialog.End();
     Frame();
     CFileSystem::SetCurrent(nullptr);
@@ -326,3 +328,17 @@ TEST_F(ConfigTest, WithoutItsDefinitionTheRightButtonStillCloses) {
 }
 
 }  // namespace
+
+// The story lets the configuration screen (and the other screens) open only at a plain moment.
+TEST(StoryAcceptsScreenTest, RefusedWithoutTheStoryInATimedChoiceOrInAReplay) {
+  scripttest::World world({{"main.txt", "<TW 100000>\r\n"}});
+  EXPECT_FALSE(CShellScreen::StoryAcceptsScreen(world.game)) << "no story";
+  world.Start();
+  world.Frame();
+  EXPECT_TRUE(CShellScreen::StoryAcceptsScreen(world.game));
+  world.game.Get<CChoiceFamily>().EditState().countdown.active = 1;
+  EXPECT_FALSE(CShellScreen::StoryAcceptsScreen(world.game)) << "a timed choice counts down";
+  world.game.Get<CChoiceFamily>().EditState().countdown.active = 0;
+  world.game.SetSceneType(2);
+  EXPECT_FALSE(CShellScreen::StoryAcceptsScreen(world.game)) << "a scene replay";
+}
