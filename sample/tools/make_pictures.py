@@ -10,6 +10,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from raster import Canvas, text_width, write_bmp, write_png  # noqa: E402
 from shell_pictures import shell_pictures  # noqa: E402
 from saveload_pictures import saveload_pictures  # noqa: E402
+from config_pictures import config_pictures  # noqa: E402
 
 W, H = 1024, 768
 CHR_W, CHR_H = 400, 700
@@ -784,6 +785,7 @@ def choice_pictures():
 
 PICTURES += choice_pictures()
 PICTURES += [("system", "鍵.bmp", _bmp(movie_key))]
+PICTURES += config_pictures()
 
 
 def main():

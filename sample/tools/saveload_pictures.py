@@ -85,19 +85,9 @@ def parts_sheet(face):
     return c
 
 
-def title_backdrop():
-    """"title_bg.BMP": the title's sky without its menu, under the screens opened from the title."""
-    c = Canvas(W, H)
-    c.vgradient(0, H, (30, 40, 110), (240, 150, 120))
-    c.circle(780, 250, 52, (255, 236, 190))
-    c.ellipse(200, 880, 600, 330, (70, 60, 110))
-    c.ellipse(640, 1130, 1000, 560, (45, 40, 80))
-    return c
-
-
 def saveload_pictures():
     """(folder, file name, writer) of every picture of the save and load screen."""
-    out = [("system", "title_bg.BMP", lambda p: write_bmp(p, title_backdrop()))]
+    out = []
     for face in FACES:
         out.append(("system", "%s.BMP" % face, lambda p, f=face: write_bmp(p, page_picture(f), bits=32)))
         out.append(("system", "%s_parts.BMP" % face, lambda p, f=face: write_bmp(p, parts_sheet(f), bits=32)))

@@ -108,12 +108,24 @@ def title_parts():
     return c
 
 
+def title_backdrop():
+    """"title_bg.BMP": the evening hill of the title without its menu, under the screens opened from the
+    title."""
+    c = Canvas(W, H)
+    c.vgradient(0, H, (30, 40, 110), (240, 150, 120))
+    c.circle(780, 250, 52, (255, 236, 190))
+    c.ellipse(200, 880, 600, 330, (70, 60, 110))
+    c.ellipse(640, 1130, 1000, 560, (45, 40, 80))
+    return c
+
+
 def shell_pictures():
     """(folder, file name, writer) of every picture of the shell."""
     out = [("system", "sysbtn.png", lambda p: write_png(p, system_button_sheet(), True)),
            ("system", "dlg_parts.BMP", lambda p: write_bmp(p, dialog_parts())),
            ("system", "title_trial.BMP", lambda p: write_bmp(p, title_picture())),
-           ("system", "title_parts.bmp", lambda p: write_bmp(p, title_parts(), bits=32))]
+           ("system", "title_parts.bmp", lambda p: write_bmp(p, title_parts(), bits=32)),
+           ("system", "title_bg.BMP", lambda p: write_bmp(p, title_backdrop()))]
     for name, question in DIALOGS:
         out.append(("system", name, lambda p, q=question: write_bmp(p, dialog_picture(q), bits=32)))
     return out

@@ -104,7 +104,9 @@ void CGameActions::OpenSaveScreen() {
 void CGameActions::OpenLoadScreen() {
   static_cast<void>(m_app.OpenSaveLoad(CSaveLoad::kLoad));
 }
-void CGameActions::OpenConfig() {}
+void CGameActions::OpenConfig() {
+  static_cast<void>(m_app.OpenConfigFromStory());  // refused while the story holds the screens
+}
 void CGameActions::OpenBacklog() {
   m_app.OpenBacklog();
 }

@@ -65,6 +65,7 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_dialog.SetConfirmationsOption([this] { return m_settings.ConfirmationsOn(); });
   m_systemButtons.SetHost(&m_systemButtonHost);
   m_titleScreen.SetHost(&m_shell);
+  m_config.SetHost(&m_shell);
   m_titleScreen.SetTarget(&m_draw.BackBuffer());
   m_titleScreen.SetTransitions(&m_transitions);
   m_saveLoad.SetHost(&m_shell);
@@ -338,6 +339,7 @@ void CGameApp::Shutdown() {
   m_gameMain.End();
   m_dialog.End();
   m_titleScreen.End();
+  m_config.Stop();
   m_systemButtons.End();
   m_movie.Stop(false);
   m_panic.End();
@@ -381,10 +383,13 @@ bool CGameApp::MainLoop() {
 }
 
 bool CGameApp::OpenSaveLoad(CSaveLoad::Face face) {
-  if (!m_gameMain.IsRunning() || m_gameMain.State().sceneType != 0) return false;
-  if (m_gameMain.Get<CChoiceFamily>().State().countdown.active) return false;
-  if (m_gameMain.Get<CMovieFamily>().HoldsTheScene()) return false;
+  if (!CShellScreen::StoryAcceptsScreen(m_gameMain)) return false;
   return m_saveLoad.Open(face, m_gameMain);
+}
+
+bool CGameApp::OpenConfigFromStory() {
+  if (!CShellScreen::StoryAcceptsScreen(m_gameMain)) return false;
+  return m_config.Open(m_gameMain);
 }
 
 void CGameApp::HistoryVoices::PlayVoice(int channel, std::string_view file) {

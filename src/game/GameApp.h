@@ -21,6 +21,7 @@
 #include "game/save/OptionViews.h"
 #include "game/save/ReadFlagTable.h"
 #include "game/save/SaveFiles.h"
+#include "game/screens/config/Config.h"
 #include "game/screens/dialog/YesNoManager.h"
 #include "game/screens/history/History.h"
 #include "game/screens/panic/PanicManager.h"
@@ -125,6 +126,10 @@ class CGameApp : public CNVXApp {
   // is not 0 or the story does not run.
   bool OpenSaveLoad(CSaveLoad::Face face);
   CSaveLoad& SaveLoadScreen() { return m_saveLoad; }
+  // The configuration screen (the title's item, the input action and the CONFIG system button).
+  CConfig& Config() { return m_config; }
+  // The configuration screen over the story, refused as the save screen is; false when refused.
+  bool OpenConfigFromStory();
 
  private:
   [[nodiscard]] bool StartupSequence();
@@ -182,6 +187,7 @@ class CGameApp : public CNVXApp {
   CSystemChannels m_systemSound{m_gameMain};
   std::string m_systemChannelDump;
   CHistory m_history;
+  CConfig m_config;
   // The backlog's voice replay on the sound family's system channels.
   struct HistoryVoices final : IVoiceReplay {
     explicit HistoryVoices(CGameMain& game) : game(game) {}

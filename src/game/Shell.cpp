@@ -8,6 +8,7 @@
 #include "graphics/particles/ParticleEffects.h"
 #include "platform/Sjis.h"
 #include "script/message/WindowFamily.h"
+#include "script/sound/SoundFamily.h"
 
 void CShell::RestoreFrameRate() {
   m_app.Draw().SetFrameRate(30);
@@ -178,4 +179,27 @@ void CShell::HoldStoryOverlays(bool held) {
     draw.Resume();
     m_app.SystemButtons().Resume();
   }
+}
+
+int32_t CShell::Variable(std::string_view name) {
+  return m_app.Variables().GetInt(name);
+}
+
+bool CShell::SwitchDisplay(bool fullScreen, int wide, int sizeMode, int filter) {
+  m_app.SetDisplayMode(fullScreen ? 1 : 0, wide, sizeMode, filter, 1);
+  return m_app.Draw().IsFullScreen() == 0;
+}
+
+void CShell::ApplyPlayerSettings() {
+  CGameMain& game = m_app.GameMain();
+  game.Get<CSoundFamily>().SetVolumes(SoundVolumesOf(m_app.PlayerSettings()));
+  game.Get<CWindowFamily>().ApplyPlayerLook();
+}
+
+bool CShell::OpenConfig(CTask& title) {
+  return m_app.Config().Open(title);
+}
+
+void CShell::StopShellTasks() {
+  m_app.Config().Stop();
 }

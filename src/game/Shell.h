@@ -17,7 +17,7 @@ class CShell : public IGameShell, public ITitleHost, public IScreenHost {
 
   // The return-to-title question (the input action, a screen's item), whose answer the game-main task
   // reads; asked only while a story runs.
-  void AskReturnToTitle(int question);
+  void AskReturnToTitle(int question) override;
 
   void RestoreFrameRate() override;
   void SetFramePacing(bool paced) override;
@@ -71,6 +71,13 @@ class CShell : public IGameShell, public ITitleHost, public IScreenHost {
   void PauseEffects(bool paused) override;
   void HoldStoryOverlays(bool held) override;
   void NoteStoryScreen(bool open) override { m_storyScreenOpen = open; }
+  int32_t Variable(std::string_view name) override;
+  bool SwitchDisplay(bool fullScreen, int wide, int sizeMode, int filter) override;
+  void ApplyPlayerSettings() override;
+
+  // The configuration screen over the title.
+  bool OpenConfig(CTask& title) override;
+  void StopShellTasks() override;
 
  private:
   CGameApp& m_app;

@@ -42,7 +42,8 @@ constexpr int kSmallDifference = 16;
 const char kUsageText[] =
     "usage: nvx-e2e --nvx PROGRAM --data DIR --golden DIR --out DIR --frames N --check F1,F2,...\n"
     "               [--input FILE] [--config FILE] [--seed N] [--expect-frames N] [--update]\n"
-    "               [--timeout SECONDS] [--read-first N] [-- MORE-PROGRAM-OPTIONS]\n"
+    "               [--timeout SECONDS] [--read-first N] [--first-input FILE]\n"
+    "               [-- MORE-PROGRAM-OPTIONS]\n"
     "\n"
     "Runs PROGRAM --headless --strict on the game in DIR for N frames (with the input script FILE), dumps\n"
     "the frames F1,F2,... into --out and compares each with frame-NNNNNN.png in --golden, exactly. The run\n"
@@ -50,7 +51,8 @@ const char kUsageText[] =
     "picture stay in --out. --expect-frames: the run must end after exactly this many frames (the game\n"
     "quit by itself). --update: write the frames into --golden instead of comparing. --timeout: stop a\n"
     "run that takes longer (default 300 seconds). --read-first: play N frames without input first, with the\n"
-    "same save folder, so that the checked run meets text the player has read (skip stops at unread text).\n";
+    "same save folder, so that the checked run meets text the player has read (skip stops at unread text),\n"
+    "or the settings a player chose: --first-input gives that run an input script.\n";
 
 struct Options {
   std::string nvx, data, golden, out, input, firstInput, config, seed = "1";

@@ -10,6 +10,8 @@
 #include "graphics/transition/Transitions.h"
 #include "platform/Sjis.h"
 #include "script/GameMain.h"
+#include "script/choice/ChoiceFamily.h"
+#include "script/movie/MovieFamily.h"
 
 bool LoadShellPicture(const char* name, CDirectDrawSurface& surface) {
   LoadSurface(name, &surface);
@@ -35,6 +37,11 @@ CShellScreen::CShellScreen(const char* name, const char* description) {
 CShellScreen::~CShellScreen() {
   if (Manager().Contains(&m_presenter)) Manager().Unlink(&m_presenter);
   if (Manager().Contains(this)) Manager().Unlink(this);
+}
+
+bool CShellScreen::StoryAcceptsScreen(CGameMain& game) {
+  return game.IsRunning() && game.State().sceneType == 0 && !game.Get<CChoiceFamily>().State().countdown.active &&
+         !game.Get<CMovieFamily>().HoldsTheScene();
 }
 
 int CShellScreen::ItemAt(MousePoint point, const ItemRecord* items, int first, int last,

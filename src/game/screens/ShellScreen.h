@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "app/Mouse.h"
 #include "core/Task.h"
@@ -51,6 +52,19 @@ class IScreenHost {
   // A screen took the story over (open) or gave it back: the story's questions (the return to the title)
   // may be asked while it is open.
   virtual void NoteStoryScreen(bool /*open*/) {}
+  // The story's return-to-title question (a screen's item); its answer is read as the input action's.
+  virtual void AskReturnToTitle(int /*question*/) {}
+  // The game's variables (the configuration's "g_anime_skip").
+  virtual int32_t Variable(std::string_view /*name*/) { return 0; }
+  virtual void SetVariable(std::string_view /*name*/, int32_t /*value*/) {}
+  // The display switched to full screen (wide or not) or to a window of sizeMode with the filter flag;
+  // true when the program runs in a window afterwards.
+  [[nodiscard]] virtual bool SwitchDisplay(bool fullScreen, int /*wide*/, int /*sizeMode*/, int /*filter*/) {
+    return !fullScreen;
+  }
+  // The settings record changed (the configuration screen): its volumes reach every sound channel, the
+  // script's and the system's, and its text colour, tint and opacity the message windows.
+  virtual void ApplyPlayerSettings() {}
 };
 
 // Loads a shell picture (the screens' pages, sheets and backdrops); a missing one leaves `surface` empty
@@ -78,6 +92,9 @@ class CShellScreen : public CTask {
   static int HoverState(bool hovered, bool pressed) { return hovered ? (pressed ? 2 : 1) : 0; }
   // The last item of first..last whose rectangle holds `point` (HitTest), 0 when none; items with
   // `shown` false are passed over.
+  // The story lets a screen open over it: its task runs, sceneType is 0, no timed choice counts down and
+  // no movie plays as the scene.
+  static bool StoryAcceptsScreen(CGameMain& game);
   static int ItemAt(MousePoint point, const ItemRecord* items, int first, int last,
                     const std::function<bool(int)>& shown = {});
 

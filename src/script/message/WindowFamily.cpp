@@ -153,6 +153,13 @@ void CWindowFamily::ApplySettings(int window) {
   m_display.ApplyWindowSettings(m_renderer, Index(window), Record(window).settings);
 }
 
+void CWindowFamily::ApplyPlayerLook() {
+  const TextColour colour = m_settings->TextColourSetting();
+  for (MessageWindowRecord& record : m_state.windows) record.settings.colour = record.settings.defaultColour = colour;
+  if (HasDisplay() && !Record(0).settings.frameFile[0]) m_display.RebuildBuiltInFrame(Look());
+  ApplySettings(CurrentWindow());
+}
+
 void CWindowFamily::RenderPage(int window, bool read) {
   MessageWindowRecord& record = Record(window);
   m_renderer.SetReadTextToldApart(m_settings->ReadTextToldApart());

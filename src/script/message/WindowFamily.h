@@ -84,6 +84,9 @@ class CWindowFamily final : public ICommandFamily, public IMessageWindows {
   // Every cell of the page is shown at its full step (a fading cell is not yet).
   bool IsRevealed(int window) const override;
   void StartPlayerFade() override;
+  // The player's settings changed (the configuration screen): the text colour copied into the three
+  // windows and the built-in frame made again with the new tint and opacity.
+  void ApplyPlayerLook();
 
   // ---- The backlog
 
