@@ -16,9 +16,9 @@
 #include "script/effect/EffectFamily.h"
 #include "script/image/ImageFamily.h"
 #include "script/message/WindowFamily.h"
+#include "script/movie/MovieFamily.h"
 #include "script/sound/SoundFamily.h"
 #include "script/transition/TransitionFamily.h"
-#include "script/movie/MovieFamily.h"
 
 CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const GamePaths& paths)
     : CNVXApp(backend, clock), m_paths(paths) {
@@ -65,6 +65,7 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_dialog.SetConfirmationsOption([this] { return m_settings.ConfirmationsOn(); });
   m_systemButtons.SetHost(&m_systemButtonHost);
   m_titleScreen.SetHost(&m_shell);
+  m_flow.SetHost(&m_shell);
   m_titleScreen.SetTarget(&m_draw.BackBuffer());
   m_titleScreen.SetTransitions(&m_transitions);
   m_saveFiles.SetWriteDirectory(m_paths.writeDir);
@@ -326,6 +327,7 @@ void CGameApp::Shutdown() {
   if (m_draw.IsFullScreen() || previousSizeMode != 0) m_draw.SetFullScreen(0);
   m_instanceLock.Release();
   m_systemChannelDump = m_systemSound.Dump();
+  m_flow.Stop();
   m_gameMain.EndGame();
   m_gameMain.End();
   m_dialog.End();

@@ -22,6 +22,7 @@
 #include "game/save/ReadFlagTable.h"
 #include "game/save/SaveFiles.h"
 #include "game/screens/dialog/YesNoManager.h"
+#include "game/screens/flow/Flow.h"
 #include "game/screens/history/History.h"
 #include "game/screens/panic/PanicManager.h"
 #include "game/screens/sysbutton/SystemButtonManager.h"
@@ -119,6 +120,8 @@ class CGameApp : public CNVXApp {
   // The backlog over the story (the input action, later the system button); nothing when empty.
   void OpenBacklog() { (void)m_history.Open(m_gameMain); }
   CHistory& History() { return m_history; }
+  // The flow chart (input action 5).
+  CFlow& FlowChart() { return m_flow; }
 
  private:
   [[nodiscard]] bool StartupSequence();
@@ -176,6 +179,7 @@ class CGameApp : public CNVXApp {
   CSystemChannels m_systemSound{m_gameMain};
   std::string m_systemChannelDump;
   CHistory m_history;
+  CFlow m_flow;
   // The backlog's voice replay on the sound family's system channels.
   struct HistoryVoices final : IVoiceReplay {
     explicit HistoryVoices(CGameMain& game) : game(game) {}

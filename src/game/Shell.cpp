@@ -22,9 +22,17 @@ void CShell::OpenTitle() {
   m_app.TitleScreen().Open(true);
 }
 
+void CShell::StopShellTasks() {
+  m_app.FlowChart().Stop();
+}
+
+bool CShell::ScreenOverStory() {
+  return m_app.FlowChart().IsRunning() && m_app.FlowChart().FromStory();
+}
+
 void CShell::AskReturnToTitle(int question) {
   CGameMain& game = m_app.GameMain();
-  if (!game.IsRunning()) return;
+  if (!game.IsRunning() && !ScreenOverStory()) return;
   const uint32_t asked = m_app.Dialog().Open(question);
   if (asked == 0) return;
   m_titleQuestion = asked;

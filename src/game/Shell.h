@@ -20,6 +20,8 @@ class CShell : public IGameShell, public ITitleHost, public IScreenHost {
   void AskReturnToTitle(int question);
 
   void RestoreFrameRate() override;
+  // The screens over the story stop when it is left.
+  void StopShellTasks() override;
   void SetFramePacing(bool paced) override;
   // The title with its menu; the story's icons are hidden over it.
   void OpenTitle() override;
@@ -66,6 +68,9 @@ class CShell : public IGameShell, public ITitleHost, public IScreenHost {
   void HoldStoryOverlays(bool held) override;
 
  private:
+  // A screen opened from the story holds it (the game-main task waits for the screen to end).
+  bool ScreenOverStory();
+
   CGameApp& m_app;
   uint32_t m_titleQuestion = 0;
 };
