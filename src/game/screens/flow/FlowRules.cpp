@@ -138,6 +138,13 @@ bool HasRule(int item) {
   return item >= kFirstItem && item <= kLastItem && Rules()[item].kind != Rule::kUndefined;
 }
 
+std::vector<std::string> RuleVariables(int item) {
+  if (!HasRule(item) || Rules()[item].kind != Rule::kVariables) return {};
+  const Rule& rule = Rules()[item];
+  if (rule.second.empty()) return {rule.first};
+  return {rule.first, rule.second};
+}
+
 bool ItemShown(int item, const VariableReader& variable) {
   if (item < kFirstItem || item > kLastItem) return false;
   const Rule& rule = Rules()[item];

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace flow {
 
@@ -29,6 +31,8 @@ using VariableReader = std::function<int32_t(std::string_view name)>;
 bool ItemShown(int item, const VariableReader& variable);
 // True for every item the rules name (every item of 1..227).
 bool HasRule(int item);
+// The variables item's rule reads (none for "always" and "never").
+std::vector<std::string> RuleVariables(int item);
 
 // The node item that "flow_page" (1..5) and "flow_no" name as the current one, 0 when none. The node lies
 // on page flowPage - 1.
