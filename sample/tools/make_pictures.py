@@ -11,6 +11,7 @@ from raster import Canvas, text_width, write_bmp, write_png  # noqa: E402
 from shell_pictures import shell_pictures  # noqa: E402
 from saveload_pictures import saveload_pictures  # noqa: E402
 from config_pictures import config_pictures  # noqa: E402
+from flow_pictures import flow_pictures  # noqa: E402
 
 W, H = 1024, 768
 CHR_W, CHR_H = 400, 700
@@ -475,6 +476,7 @@ PICTURES = [
 PICTURES += weather_pictures()
 PICTURES += shell_pictures()
 PICTURES += saveload_pictures()
+PICTURES += flow_pictures()
 
 # -- transitions: masks and the tile pattern of transitions.txt ---------------------
 

@@ -94,7 +94,9 @@ void CGameActions::ReplayVoices() {}
 
 // ---- Screens and saves ----
 
-void CGameActions::OpenFlowChart() {}
+void CGameActions::OpenFlowChart() {
+  static_cast<void>(m_app.FlowChart().OpenFromStory());  // refused while the story cannot hand over
+}
 void CGameActions::EnterJumpMap(std::string_view script) {
   static_cast<void>(m_app.SaveFiles().EnterJumpMap(script));  // a refusal is in the game error log
 }

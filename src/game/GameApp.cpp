@@ -66,6 +66,7 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_systemButtons.SetHost(&m_systemButtonHost);
   m_titleScreen.SetHost(&m_shell);
   m_config.SetHost(&m_shell);
+  m_flow.SetHost(&m_shell);
   m_titleScreen.SetTarget(&m_draw.BackBuffer());
   m_titleScreen.SetTransitions(&m_transitions);
   m_saveLoad.SetHost(&m_shell);
@@ -335,6 +336,7 @@ void CGameApp::Shutdown() {
   m_saveLoad.SetEndCallback({});
   m_saveLoad.SetOwner(nullptr);
   m_saveLoad.End();
+  m_flow.Stop();
   m_gameMain.EndGame();
   m_gameMain.End();
   m_dialog.End();

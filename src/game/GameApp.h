@@ -23,6 +23,7 @@
 #include "game/save/SaveFiles.h"
 #include "game/screens/config/Config.h"
 #include "game/screens/dialog/YesNoManager.h"
+#include "game/screens/flow/Flow.h"
 #include "game/screens/history/History.h"
 #include "game/screens/panic/PanicManager.h"
 #include "game/screens/saveload/SaveLoad.h"
@@ -130,6 +131,8 @@ class CGameApp : public CNVXApp {
   CConfig& Config() { return m_config; }
   // The configuration screen over the story, refused as the save screen is; false when refused.
   bool OpenConfigFromStory();
+  // The flow chart (input action 5).
+  CFlow& FlowChart() { return m_flow; }
 
  private:
   [[nodiscard]] bool StartupSequence();
@@ -188,6 +191,7 @@ class CGameApp : public CNVXApp {
   std::string m_systemChannelDump;
   CHistory m_history;
   CConfig m_config;
+  CFlow m_flow;
   // The backlog's voice replay on the sound family's system channels.
   struct HistoryVoices final : IVoiceReplay {
     explicit HistoryVoices(CGameMain& game) : game(game) {}

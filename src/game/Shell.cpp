@@ -202,4 +202,5 @@ bool CShell::OpenConfig(CTask& title) {
 
 void CShell::StopShellTasks() {
   m_app.Config().Stop();
+  m_app.FlowChart().Stop();
 }

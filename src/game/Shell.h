@@ -20,6 +20,8 @@ class CShell : public IGameShell, public ITitleHost, public IScreenHost {
   void AskReturnToTitle(int question) override;
 
   void RestoreFrameRate() override;
+  // The screens over the story stop when it is left.
+  void StopShellTasks() override;
   void SetFramePacing(bool paced) override;
   // The title with its menu; the story's icons are hidden over it.
   void OpenTitle() override;
@@ -77,7 +79,6 @@ class CShell : public IGameShell, public ITitleHost, public IScreenHost {
 
   // The configuration screen over the title.
   bool OpenConfig(CTask& title) override;
-  void StopShellTasks() override;
 
  private:
   CGameApp& m_app;

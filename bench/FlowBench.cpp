@@ -1,0 +1,198 @@
+// The flow chart: one frame of its busiest page (page 3, every node of the 81 shown, tabs and close
+// blended from their sheets) against a memcpy of the 1024 x 768 frame.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/GameErrorLog.h"
+#include "game/SystemSound.h"
+#include "game/save/GameSettings.h"
+#include "game/screens/dialog/YesNoManager.h"
+#include "game/screens/flow/Flow.h"
+#include "resource/ArchiveWriter.h"
+#include "resource/Descramble.h"
+#include "resource/FileSystem.h"
+#include "resource/Keys.h"
+#include "script/GameMain.h"
+#include "script/VariableStore.h"
+
+namespace {
+
+// A 32-bit BMP from a pixel function returning 0xAARRGGBB.
+template <class Pixel>
+std::vector<uint8_t> Bmp32(int width, int height, Pixel pixel) {
+  std::vector<uint8_t> out(54 + size_t(width) * size_t(height) * 4, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
+  };
+  out[0] = 'B';
+  out[1] = 'M';
+  put32(2, uint32_t(out.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, uint32_t(width));
+  put32(22, uint32_t(height));
+  out[26] = 1;
+  out[28] = 32;
+  size_t at = 54;
+  for (int y = height - 1; y >= 0; --y)
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = pixel(x, y);
+      for (int shift : {0, 8, 16, 24}) out[at++] = uint8_t(p >> shift);
+    }
+  return out;
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// A node of 100 x 40 with rounded-off corners (see-through), so the sheets are blended.
+uint32_t NodePixel(int x, int y, uint32_t colour) {
+  const int cx = x % 100, cy = y % 40;
+  const bool corner = (cx < 4 || cx >= 96) && (cy < 4 || cy >= 36);
+  return corner ? 0 : colour;
+}
+
+struct Sound final : ISystemSound {
+  bool Play(int, std::string_view) override { return true; }
+  bool PlayOnce(int, std::string_view) override { return true; }
+  bool IsPlaying(int) override { return false; }
+  void FadeOut(int, uint32_t) override {}
+  void Stop(int) override {}
+  void ApplyVolumes() override {}
+};
+
+struct Host final : IScreenHost {
+  explicit Host(CGameMain& game) : game(game) {}
+  CDirectDrawSurface* BackBuffer() override { return &frame; }
+  CTransitions* Transitions() override { return nullptr; }
+  CGameMain& Game() override { return game; }
+  CYesNoManager& Dialog() override { return dialog; }
+  GameSettings& Settings() override { return settings; }
+  ISystemSound& SystemSound() override { return sound; }
+  void OpenTitleMenu() override {}
+  bool TitleQuestionAnsweredYes() override { return false; }
+  void RequestQuit() override {}
+  bool WriteOptions() override { return true; }
+  void PauseEffects(bool) override {}
+  void HoldStoryOverlays(bool) override {}
+  CGameMain& game;
+  CDirectDrawSurface frame;
+  CYesNoManager dialog;
+  GameSettings settings;
+  Sound sound;
+};
+
+struct FlowBench {
+  FlowBench() {
+    log.Setup(1, nullptr, "");
+    CGameErrorLog::SetCurrent(&log);
+    std::filesystem::create_directories(dir);
+    // Every variable of the rules, all 1: every node that can be shown is.
+    std::set<std::string> names = {"flow_page", "flow_no"};
+    for (int item = flow::kFirstItem; item <= flow::kLastItem; ++item)
+      for (const std::string& name : flow::RuleVariables(item)) names.insert(name);
+    std::string csv = "type,name,value,min,max\r\n";
+    for (const std::string& name : names) csv += "INT," + name + ",1,0,100\r\n";
+    // Tabs and close from the button sheet; page 3's 81 nodes on a 9 x 9 grid, every third from the line
+    // sheet, the others from the icon sheet.
+    std::string items = "flow,1\r\nname,value,x,y,w,h,sx0,sy0,sx1,sy1,sx2,sy2,sx3,sy3\r\n";
+    for (int n = 1; n <= flow::kLastItem; ++n) {
+      int value = 0, x = 0, y = 0, w = 0, h = 0;
+      if (n <= flow::kCloseItem) {
+        value = CFlow::kValueButtonSheet, x = 24 + 152 * (n - 1), y = 16, w = 100, h = 40;
+      } else if (n >= 95 && n <= 175) {
+        value = n % 3 == 0 ? CFlow::kValueLineSheet : 0;
+        x = 16 + 112 * ((n - 95) % 9), y = 80 + 72 * ((n - 95) / 9), w = 100, h = 40;
+      }
+      items += "i," + std::to_string(value) + "," + std::to_string(x) + "," + std::to_string(y) + "," +
+               std::to_string(w) + "," + std::to_string(h) + ",0,0,100,0,200,0,0,0\r\n";
+    }
+    std::vector<uint8_t> lib = Bytes(items);
+    ScrambleBuffer(lib.data(), lib.size(), LibKeySetting());
+    std::vector<ArchiveSource> pictures = {
+        {CFlow::kIconSheet, Bmp32(300, 40, [](int x, int y) { return NodePixel(x, y, 0xFFF0F0E0u); })},
+        {CFlow::kButtonSheet, Bmp32(300, 40, [](int x, int y) { return NodePixel(x, y, 0xFF3040A0u); })}};
+    for (int page = 0; page < flow::kPages; ++page) {
+      pictures.push_back({CFlow::kBackgrounds[page], Bmp32(1024, 768, [](int x, int y) {
+                            return 0xFF000000u | uint32_t(y / 3) << 8 | uint32_t(x / 4);
+                          })});
+      pictures.push_back(
+          {CFlow::kLineSheets[page], Bmp32(300, 40, [](int x, int y) { return NodePixel(x, y, 0xFFFFE0A0u); })});
+    }
+    const std::vector<ArchiveSource> data = {{"variable.csv", Bytes(csv)}}, scripts,
+                                     system = {{CFlow::kDefinitionFile, lib}};
+    ok = Pack("dat.arc", data, keys::kDefaultArchiveKey);
+    ok = Pack("msg.arc", scripts, keys::kDefaultArchiveKey) && ok;
+    ok = Pack("sys.arc", system, keys::kDefaultSystemKey) && ok;
+    ok = Pack("system.arc", pictures, keys::kDefaultArchiveKey) && ok;
+    files.SetBaseDirectory(dir);
+    files.SetKeys(std::string(keys::kDefaultArchiveKey), std::string(keys::kDefaultSystemKey));
+    ok = ok && files.OpenArchives();
+    CFileSystem::SetCurrent(&files);
+    vars.LoadDefinitions("variable.csv");
+    vars.SetInt("flow_page", 4);
+    vars.SetInt("flow_no", 3);
+    game.SetVariables(&vars);
+    host.frame.Create(1024, 768, DDSCAPS_SYSTEMMEMORY, 8888);
+    flow.SetHost(&host);
+    game.Start();
+    ok = ok && flow.Open(game, {}, false) && flow.Page() == 3 && flow.Shown(175);
+  }
+  ~FlowBench() {
+    CTask::Manager().RemoveAll();
+    CFileSystem::SetCurrent(nullptr);
+    CGameErrorLog::SetCurrent(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  bool Pack(const char* file, const std::vector<ArchiveSource>& entries, std::string_view key) {
+    std::string bytes, error;
+    if (!BuildArchive(entries, 0, key, bytes, &error)) return false;
+    std::ofstream(dir / file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    return true;
+  }
+
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("nvx-flow-bench-" + std::to_string(getpid()));
+  CGameErrorLog log;
+  CFileSystem files;
+  VariableStore vars;
+  CGameMain game;
+  Host host{game};
+  CFlow flow;
+  bool ok = false;
+};
+
+void BM_FlowFrame(benchmark::State& state) {
+  FlowBench b;
+  if (!b.ok) return state.SkipWithError("the flow chart's fixture could not be made");
+  int nodes = 0;
+  for (int item = 95; item <= 175; ++item) nodes += b.flow.Shown(item) ? 1 : 0;
+  for (auto _ : state) {
+    b.flow.Compose(b.host.frame);
+    benchmark::ClobberMemory();
+  }
+  state.counters["nodes"] = nodes;
+}
+
+void BM_FlowFrameMemcpy(benchmark::State& state) {
+  std::vector<uint8_t> from(1024 * 768 * 4, 7), to(from.size());
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), from.size());
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(from.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_FlowFrameMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlowFrame)->Unit(benchmark::kMillisecond);
