@@ -16,9 +16,9 @@
 #include "script/effect/EffectFamily.h"
 #include "script/image/ImageFamily.h"
 #include "script/message/WindowFamily.h"
+#include "script/movie/MovieFamily.h"
 #include "script/sound/SoundFamily.h"
 #include "script/transition/TransitionFamily.h"
-#include "script/movie/MovieFamily.h"
 
 CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const GamePaths& paths)
     : CNVXApp(backend, clock), m_paths(paths) {
@@ -67,6 +67,13 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_titleScreen.SetHost(&m_shell);
   m_titleScreen.SetTarget(&m_draw.BackBuffer());
   m_titleScreen.SetTransitions(&m_transitions);
+  for (CPagedScreen* screen : {static_cast<CPagedScreen*>(&m_cgGallery), static_cast<CPagedScreen*>(&m_sceneReplay),
+                               static_cast<CPagedScreen*>(&m_animeMode)}) {
+    screen->SetHost(&m_shell);
+    screen->SetUnlockSources(&m_variables, &m_eventCgs);
+    screen->SetSiblingOpener(
+        [this](ExtrasScreen sibling, CTask& caller) { return OpenPagedExtras(sibling, caller, true); });
+  }
   m_saveFiles.SetWriteDirectory(m_paths.writeDir);
   m_saveFiles.SetReadFlags(&m_readFlags);
   CSaveFiles::Hooks hooks;
@@ -319,6 +326,18 @@ bool CGameApp::WriteOptionFile() {
   return written;
 }
 
+bool CGameApp::OpenPagedExtras(ExtrasScreen screen, CTask& caller, bool fresh) {
+  switch (screen) {
+    case ExtrasScreen::kCgGallery:
+      return m_cgGallery.Open(caller, {}, fresh);
+    case ExtrasScreen::kSceneReplay:
+      return m_sceneReplay.Open(caller, {}, fresh);
+    case ExtrasScreen::kAnimeMode:
+      return m_animeMode.Open(caller, {}, fresh);
+  }
+  return false;
+}
+
 void CGameApp::Shutdown() {
   m_filter = 1;
   int previousSizeMode = m_windowSizeMode;
@@ -330,6 +349,9 @@ void CGameApp::Shutdown() {
   m_gameMain.End();
   m_dialog.End();
   m_titleScreen.End();
+  m_cgGallery.Close();
+  m_sceneReplay.Close();
+  m_animeMode.Close();
   m_systemButtons.End();
   m_movie.Stop(false);
   m_panic.End();

@@ -22,6 +22,9 @@
 #include "game/save/ReadFlagTable.h"
 #include "game/save/SaveFiles.h"
 #include "game/screens/dialog/YesNoManager.h"
+#include "game/screens/extras/AnimeMode.h"
+#include "game/screens/extras/CgGallery.h"
+#include "game/screens/extras/SceneReplay.h"
 #include "game/screens/history/History.h"
 #include "game/screens/panic/PanicManager.h"
 #include "game/screens/sysbutton/SystemButtonManager.h"
@@ -119,6 +122,12 @@ class CGameApp : public CNVXApp {
   // The backlog over the story (the input action, later the system button); nothing when empty.
   void OpenBacklog() { (void)m_history.Open(m_gameMain); }
   CHistory& History() { return m_history; }
+  // The paged extras screens.
+  CModeCg& CgGallery() { return m_cgGallery; }
+  CModeScene& SceneReplay() { return m_sceneReplay; }
+  CModeAnime& AnimeMode() { return m_animeMode; }
+  // Opens a paged extras screen with `caller` (the title); false when it could not open.
+  bool OpenPagedExtras(ExtrasScreen screen, CTask& caller, bool fresh);
 
  private:
   [[nodiscard]] bool StartupSequence();
@@ -176,6 +185,9 @@ class CGameApp : public CNVXApp {
   CSystemChannels m_systemSound{m_gameMain};
   std::string m_systemChannelDump;
   CHistory m_history;
+  CModeCg m_cgGallery;
+  CModeScene m_sceneReplay;
+  CModeAnime m_animeMode;
   // The backlog's voice replay on the sound family's system channels.
   struct HistoryVoices final : IVoiceReplay {
     explicit HistoryVoices(CGameMain& game) : game(game) {}
