@@ -9,6 +9,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from raster import Canvas, text_width, write_bmp, write_png  # noqa: E402
 from shell_pictures import shell_pictures  # noqa: E402
+from extras_paged_pictures import extras_paged_pictures  # noqa: E402
 
 W, H = 1024, 768
 CHR_W, CHR_H = 400, 700
@@ -472,6 +473,7 @@ PICTURES = [
 ]
 PICTURES += weather_pictures()
 PICTURES += shell_pictures()
+PICTURES += extras_paged_pictures((ev_sunset, ev_night, bg_field))
 
 # -- transitions: masks and the tile pattern of transitions.txt ---------------------
 
