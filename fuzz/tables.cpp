@@ -1,5 +1,6 @@
 // The small table readers of game data: key table, screen definitions, event CG list, animation tables,
-// thumbnail overlays, eye-animation files, the system-button table and the title's items. The first byte
+// thumbnail overlays, eye-animation files, the system-button table, the title's items and the paged
+// extras lists (CG gallery, scene replay, animation mode). The first byte
 // picks the reader; the rest is the file.
 #include <cstddef>
 #include <cstdint>
@@ -9,10 +10,12 @@
 #include "app/InputActionTable.h"
 #include "core/Random.h"
 #include "game/DefinitionFile.h"
+#include "game/screens/extras/PagedList.h"
 #include "game/screens/sysbutton/SystemButtonManager.h"
 #include "resource/Descramble.h"
 #include "resource/FileSystem.h"
 #include "resource/Keys.h"
+#include "script/VariableStore.h"
 #include "script/image/AnimationTable.h"
 #include "script/image/EventCgList.h"
 #include "script/image/EyeAnimation.h"
@@ -26,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)kReady;
   if (size == 0) return 0;
-  const uint8_t kind = data[0] % 9;
+  const uint8_t kind = data[0] % 10;
   std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   switch (kind) {
     case 0: {
@@ -95,6 +98,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ItemRecord items[13];
       ParseDefinitionText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), items, 13);
       for (const ItemRecord& item : items) (void)HitTest({10, 10}, item);
+      break;
+    }
+    case 9: {
+      // A paged extras list as each of the three screens reads it, every entry's unlock rule tested
+      // against an empty variable table and an event CG list taken from the same text.
+      static const VariableStore kVariables;
+      CEventCgList pictures;
+      pictures.LoadFromText(text);
+      for (int i = 0; i < pictures.Count(); i += 7) pictures.SetSeen(i);
+      for (PagedListKind kind : {PagedListKind::kCgGallery, PagedListKind::kSceneReplay, PagedListKind::kAnimeMode}) {
+        CPagedList list(kind);
+        list.LoadFromText(text);
+        for (int page = -1; page <= list.Layout().pages; ++page)
+          for (int slot = -1; slot <= list.Layout().entriesPerPage; ++slot)
+            (void)IsUnlocked(list.Entry(page, slot), kVariables, pictures);
+      }
       break;
     }
   }

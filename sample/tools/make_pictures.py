@@ -12,6 +12,7 @@ from shell_pictures import shell_pictures  # noqa: E402
 from saveload_pictures import saveload_pictures  # noqa: E402
 from config_pictures import config_pictures  # noqa: E402
 from flow_pictures import flow_pictures  # noqa: E402
+from extras_paged_pictures import extras_paged_pictures  # noqa: E402
 
 W, H = 1024, 768
 CHR_W, CHR_H = 400, 700
@@ -477,6 +478,7 @@ PICTURES += weather_pictures()
 PICTURES += shell_pictures()
 PICTURES += saveload_pictures()
 PICTURES += flow_pictures()
+PICTURES += extras_paged_pictures((ev_sunset, ev_night, bg_field))
 
 # -- transitions: masks and the tile pattern of transitions.txt ---------------------
 

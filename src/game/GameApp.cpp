@@ -71,6 +71,13 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_titleScreen.SetTransitions(&m_transitions);
   m_saveLoad.SetHost(&m_shell);
   m_saveLoad.SetSaveFiles(&m_saveFiles);
+  for (CPagedScreen* screen : {static_cast<CPagedScreen*>(&m_cgGallery), static_cast<CPagedScreen*>(&m_sceneReplay),
+                               static_cast<CPagedScreen*>(&m_animeMode)}) {
+    screen->SetHost(&m_shell);
+    screen->SetUnlockSources(&m_variables, &m_eventCgs);
+    screen->SetSiblingOpener(
+        [this](ExtrasScreen sibling, CTask& caller) { return OpenPagedExtras(sibling, caller, true); });
+  }
   m_saveFiles.SetWriteDirectory(m_paths.writeDir);
   m_saveFiles.SetReadFlags(&m_readFlags);
   CSaveFiles::Hooks hooks;
@@ -325,6 +332,18 @@ bool CGameApp::WriteOptionFile() {
   return written;
 }
 
+bool CGameApp::OpenPagedExtras(ExtrasScreen screen, CTask& caller, bool fresh) {
+  switch (screen) {
+    case ExtrasScreen::kCgGallery:
+      return m_cgGallery.Open(caller, {}, fresh);
+    case ExtrasScreen::kSceneReplay:
+      return m_sceneReplay.Open(caller, {}, fresh);
+    case ExtrasScreen::kAnimeMode:
+      return m_animeMode.Open(caller, {}, fresh);
+  }
+  return false;
+}
+
 void CGameApp::Shutdown() {
   m_filter = 1;
   int previousSizeMode = m_windowSizeMode;
@@ -342,6 +361,9 @@ void CGameApp::Shutdown() {
   m_dialog.End();
   m_titleScreen.End();
   m_config.Stop();
+  m_cgGallery.Close();
+  m_sceneReplay.Close();
+  m_animeMode.Close();
   m_systemButtons.End();
   m_movie.Stop(false);
   m_panic.End();

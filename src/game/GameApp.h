@@ -24,6 +24,9 @@
 #include "game/screens/config/Config.h"
 #include "game/screens/dialog/YesNoManager.h"
 #include "game/screens/flow/Flow.h"
+#include "game/screens/extras/AnimeMode.h"
+#include "game/screens/extras/CgGallery.h"
+#include "game/screens/extras/SceneReplay.h"
 #include "game/screens/history/History.h"
 #include "game/screens/panic/PanicManager.h"
 #include "game/screens/saveload/SaveLoad.h"
@@ -133,6 +136,12 @@ class CGameApp : public CNVXApp {
   bool OpenConfigFromStory();
   // The flow chart (input action 5).
   CFlow& FlowChart() { return m_flow; }
+  // The paged extras screens.
+  CModeCg& CgGallery() { return m_cgGallery; }
+  CModeScene& SceneReplay() { return m_sceneReplay; }
+  CModeAnime& AnimeMode() { return m_animeMode; }
+  // Opens a paged extras screen with `caller` (the title); false when it could not open.
+  bool OpenPagedExtras(ExtrasScreen screen, CTask& caller, bool fresh);
 
  private:
   [[nodiscard]] bool StartupSequence();
@@ -192,6 +201,9 @@ class CGameApp : public CNVXApp {
   CHistory m_history;
   CConfig m_config;
   CFlow m_flow;
+  CModeCg m_cgGallery;
+  CModeScene m_sceneReplay;
+  CModeAnime m_animeMode;
   // The backlog's voice replay on the sound family's system channels.
   struct HistoryVoices final : IVoiceReplay {
     explicit HistoryVoices(CGameMain& game) : game(game) {}

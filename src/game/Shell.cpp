@@ -96,6 +96,45 @@ void CShell::WriteOptionFile() {
   static_cast<void>(m_app.WriteOptionFile());  // a failure is in the game error log
 }
 
+bool CShell::OpenExtras(int item, CTask& title) {
+  switch (item) {
+    case 7:
+      return m_app.OpenPagedExtras(ExtrasScreen::kCgGallery, title, true);
+    case 8:
+      return m_app.OpenPagedExtras(ExtrasScreen::kSceneReplay, title, true);
+    case 9:
+      return m_app.OpenPagedExtras(ExtrasScreen::kAnimeMode, title, true);
+    default:
+      return false;
+  }
+}
+
+void CShell::OpenExtras(int sceneType) {
+  m_app.SystemButtons().SetGroupVisible(1, 0);
+  bool opened = false;
+  if (sceneType == CModeCg::kSceneType)
+    opened = m_app.OpenPagedExtras(ExtrasScreen::kCgGallery, m_app.TitleScreen(), false);
+  else if (sceneType == CModeScene::kSceneType)
+    opened = m_app.OpenPagedExtras(ExtrasScreen::kSceneReplay, m_app.TitleScreen(), false);
+  if (!opened) OpenTitle();
+}
+
+void CShell::StopShellTasks() {
+  m_app.Config().Stop();
+  m_app.FlowChart().Stop();
+  m_app.CgGallery().Close();
+  m_app.SceneReplay().Close();
+  m_app.AnimeMode().Close();
+}
+
+int CShell::ReplayScenePage() {
+  return m_app.SceneReplay().Page();
+}
+
+int CShell::ReplaySceneNumber() {
+  return m_app.SceneReplay().ChosenEntry();
+}
+
 void CShell::ReturnFromSideTrip() {
   m_app.SaveFiles().ReturnFromSideTrip();
 }
@@ -200,7 +239,4 @@ bool CShell::OpenConfig(CTask& title) {
   return m_app.Config().Open(title);
 }
 
-void CShell::StopShellTasks() {
-  m_app.Config().Stop();
-  m_app.FlowChart().Stop();
-}
+

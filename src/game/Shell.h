@@ -38,6 +38,13 @@ class CShell : public IGameShell, public ITitleHost, public IScreenHost {
   void SetSkipIndicator(int on) override;
   void SetAutoIndicator(int on) override;
 
+  // The extras: the title's items 7 to 9 open the paged screens; a replay of scene type 1 or 2 goes back
+  // to its screen on its page.
+  bool OpenExtras(int item, CTask& title) override;
+  void OpenExtras(int sceneType) override;
+  int ReplayScenePage() override;
+  int ReplaySceneNumber() override;
+
   // The jump map's side trip ends: the story kept in "special.sav" is loaded back.
   void ReturnFromSideTrip() override;
 

@@ -192,11 +192,10 @@ TEST_F(TitleTest, DemoFirstThenAnyKeyTheMenuByKeysAndItem1StartsTheStory) {
 TEST_F(TitleTest, TheMouseChoosesAndTheExtrasPageTurns) {
   Play(
       "30 key space\n"
-      "60 move 150 170\n"   // item 2 (REVIEW)
-      "70 move 150 270\n"   // item 4 (EXTRAS)
-      "80 click 150 270\n"  // the extras page
-      "120 move 150 120\n"  // item 7: nothing happens while the extras do not exist
-      "125 click 150 120\n"
+      "60 move 150 170\n"     // item 2 (REVIEW)
+      "70 move 150 270\n"     // item 4 (EXTRAS)
+      "80 click 150 270\n"    // the extras page
+      "120 move 150 120\n"    // item 7 (the CG gallery, opened in the extras screens' tests)
       "140 key up\n"          // from item 7 up to item 12
       "150 click 150 370\n"   // item 12: back to the main page
       "190 click 150 170\n",  // item 2: the review story
@@ -206,7 +205,6 @@ TEST_F(TitleTest, TheMouseChoosesAndTheExtrasPageTurns) {
   ASSERT_LT(MenuFrom(85), 120u);
   EXPECT_EQ(seen[MenuFrom(85)].page, 1);
   EXPECT_EQ(seen[124].hovered, 7);
-  EXPECT_EQ(seen[135].state, CTitle::kMenu) << "an extras item is inert until its screen exists";
   EXPECT_EQ(seen[142].hovered, 12);
   EXPECT_EQ(seen[185].page, 0);
   ASSERT_GT(seen.size(), 260u);
