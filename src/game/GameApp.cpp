@@ -67,6 +67,10 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_titleScreen.SetHost(&m_shell);
   m_titleScreen.SetTarget(&m_draw.BackBuffer());
   m_titleScreen.SetTransitions(&m_transitions);
+  m_dramaMode.SetHost(&m_shell);
+  m_soundRoom.SetHost(&m_shell);
+  m_dramaMode.SetSibling(&m_soundRoom);
+  m_soundRoom.SetSibling(&m_dramaMode);
   m_saveFiles.SetWriteDirectory(m_paths.writeDir);
   m_saveFiles.SetReadFlags(&m_readFlags);
   CSaveFiles::Hooks hooks;
@@ -330,6 +334,8 @@ void CGameApp::Shutdown() {
   m_gameMain.End();
   m_dialog.End();
   m_titleScreen.End();
+  m_dramaMode.End();
+  m_soundRoom.End();
   m_systemButtons.End();
   m_movie.Stop(false);
   m_panic.End();

@@ -22,6 +22,8 @@
 #include "game/save/ReadFlagTable.h"
 #include "game/save/SaveFiles.h"
 #include "game/screens/dialog/YesNoManager.h"
+#include "game/screens/extras/DramaMode.h"
+#include "game/screens/extras/SoundRoom.h"
 #include "game/screens/history/History.h"
 #include "game/screens/panic/PanicManager.h"
 #include "game/screens/sysbutton/SystemButtonManager.h"
@@ -119,6 +121,9 @@ class CGameApp : public CNVXApp {
   // The backlog over the story (the input action, later the system button); nothing when empty.
   void OpenBacklog() { (void)m_history.Open(m_gameMain); }
   CHistory& History() { return m_history; }
+  // The extras' drama mode and sound room (opened from the title's extras page).
+  CModeDrama& DramaMode() { return m_dramaMode; }
+  CModeSound& SoundRoom() { return m_soundRoom; }
 
  private:
   [[nodiscard]] bool StartupSequence();
@@ -176,6 +181,8 @@ class CGameApp : public CNVXApp {
   CSystemChannels m_systemSound{m_gameMain};
   std::string m_systemChannelDump;
   CHistory m_history;
+  CModeDrama m_dramaMode;
+  CModeSound m_soundRoom;
   // The backlog's voice replay on the sound family's system channels.
   struct HistoryVoices final : IVoiceReplay {
     explicit HistoryVoices(CGameMain& game) : game(game) {}

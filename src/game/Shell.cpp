@@ -69,6 +69,31 @@ void CShell::RequestQuit() {
   static_cast<void>(m_app.RequestQuitFromTitle());
 }
 
+bool CShell::OpenExtras(int item, CTask& title) {
+  switch (item) {
+    case CTitle::kItemSoundRoom:
+      return m_app.SoundRoom().Open(title);
+    case CTitle::kItemDrama:
+      return m_app.DramaMode().Open(title);
+    default:
+      return false;
+  }
+}
+
+void CShell::OpenExtras(int sceneType) {
+  // The story's icons are hidden over the screen, as over the title it goes back to.
+  m_app.SystemButtons().SetGroupVisible(1, 0);
+  bool opened = false;
+  if (sceneType == CModeDrama::kSceneType) opened = m_app.DramaMode().Open(m_app.TitleScreen());
+  if (sceneType == CModeSound::kSceneType) opened = m_app.SoundRoom().Open(m_app.TitleScreen());
+  if (!opened) OpenTitle();
+}
+
+void CShell::StopShellTasks() {
+  m_app.DramaMode().Close();
+  m_app.SoundRoom().Close();
+}
+
 ISystemSound& CShell::SystemSound() {
   return m_app.SystemSound();
 }
@@ -149,6 +174,10 @@ bool CShell::WriteOptions() {
 
 void CShell::PauseEffects(bool paused) {
   m_app.Effects().SetPaused(paused);
+}
+
+CMovieDxShow* CShell::MoviePlayer() {
+  return &m_app.Movie();
 }
 
 void CShell::HoldStoryOverlays(bool held) {

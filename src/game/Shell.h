@@ -52,6 +52,11 @@ class CShell : public IGameShell, public ITitleHost, public IScreenHost {
   void RequestQuit() override;
   bool DialogOpen() override { return IsDialogOpen(); }
   ISystemSound& SystemSound() override;
+  // The title's extras items that open a screen (the sound room, the drama mode).
+  bool OpenExtras(int item, CTask& title) override;
+  // A replay's return: the extras screen it was started from.
+  void OpenExtras(int sceneType) override;
+  void StopShellTasks() override;
 
   // The shell screens' side.
   CDirectDrawSurface* BackBuffer() override;
@@ -64,6 +69,7 @@ class CShell : public IGameShell, public ITitleHost, public IScreenHost {
   bool WriteOptions() override;
   void PauseEffects(bool paused) override;
   void HoldStoryOverlays(bool held) override;
+  CMovieDxShow* MoviePlayer() override;
 
  private:
   CGameApp& m_app;

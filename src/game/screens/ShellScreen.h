@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "app/Mouse.h"
 #include "core/Task.h"
@@ -14,6 +15,7 @@
 #include "script/transition/TransitionFamily.h"
 
 class CGameMain;
+class CMovieDxShow;
 class CTransitions;
 class CYesNoManager;
 class GameSettings;
@@ -47,6 +49,13 @@ class IScreenHost {
   virtual void HoldStoryOverlays(bool held) = 0;
   // The pointer in logical coordinates.
   virtual MousePoint Pointer() { return GetMousePosition(); }
+  // A replay from a screen: LaunchStory with the script (and a save over it), then the scene type; false
+  // when the script could not be loaded (the story does not start).
+  virtual bool StartStory(std::string_view /*script*/, std::string_view /*saveName*/, int /*sceneType*/) {
+    return false;
+  }
+  // The movie player the screens play full-screen movies on; null without one.
+  virtual CMovieDxShow* MoviePlayer() { return nullptr; }
 };
 
 // Loads a shell picture (the screens' pages, sheets and backdrops); a missing one leaves `surface` empty

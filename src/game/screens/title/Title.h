@@ -72,6 +72,7 @@ class CTitle : public CTask {
   static constexpr int kItemQuit = 6;
   static constexpr int kItemCgGallery = 7;
   static constexpr int kItemSoundRoom = 10;
+  static constexpr int kItemDrama = 11;
   static constexpr int kItemBack = 12;
 
   CTitle();
