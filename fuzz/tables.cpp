@@ -1,5 +1,6 @@
 // The small table readers of game data: key table, screen definitions, event CG list, animation tables,
-// thumbnail overlays, eye-animation files, the system-button table and the title's items. The first byte
+// thumbnail overlays, eye-animation files, the system-button table, the title's items and the plain list
+// files of the drama mode and the sound room. The first byte
 // picks the reader; the rest is the file.
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "app/InputActionTable.h"
 #include "core/Random.h"
 #include "game/DefinitionFile.h"
+#include "game/screens/extras/PlainList.h"
 #include "game/screens/sysbutton/SystemButtonManager.h"
 #include "resource/Descramble.h"
 #include "resource/FileSystem.h"
@@ -26,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)kReady;
   if (size == 0) return 0;
-  const uint8_t kind = data[0] % 9;
+  const uint8_t kind = data[0] % 10;
   std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   switch (kind) {
     case 0: {
@@ -95,6 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ItemRecord items[13];
       ParseDefinitionText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), items, 13);
       for (const ItemRecord& item : items) (void)HitTest({10, 10}, item);
+      break;
+    }
+    case 9: {
+      // "ドラマリスト.csv" or "サウンドリスト.csv": nine or 27 entries.
+      CPlainList list;
+      list.LoadFromText(text, (size & 1) ? 9 : 27);
+      for (int i = -1; i <= list.Count(); ++i) (void)list.Name(i).size();
       break;
     }
   }

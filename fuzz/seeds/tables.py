@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Seeds for fuzz_tables: the first byte picks the reader (0 key table, 1 definition text, 2 event CG
 list, 3 animation table, 4 thumbnail overlays, 5 eye-animation file, 6 scrambled definition text,
-7 system-button table, 8 the title's scrambled items)."""
+7 system-button table, 8 the title's scrambled items, 9 a plain list file)."""
 import struct
 
 from seedlib import corpus_dir, write_seeds
@@ -53,6 +53,7 @@ SEEDS = {
     "scrambled": b"\x06" + definitions(),
     "system_buttons": b"\x07" + system_buttons(),
     "title_items": b"\x08" + scrambled(definitions()),
+    "plain_list": b"\x09" + text("サウンド,2\r\nno,file\r\n1,bgm01.ogg\r\n2,op.mpg\r\nno comma\r\n\r\n3,drama.txt,x\r\n"),
 }
 
 
