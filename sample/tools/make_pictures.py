@@ -9,6 +9,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from raster import Canvas, text_width, write_bmp, write_png  # noqa: E402
 from shell_pictures import shell_pictures  # noqa: E402
+from extras_sound_pictures import extras_sound_pictures  # noqa: E402
 
 W, H = 1024, 768
 CHR_W, CHR_H = 400, 700
@@ -782,6 +783,7 @@ def choice_pictures():
 
 PICTURES += choice_pictures()
 PICTURES += [("system", "鍵.bmp", _bmp(movie_key))]
+PICTURES += extras_sound_pictures()
 
 
 def main():
