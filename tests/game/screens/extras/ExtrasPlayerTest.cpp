@@ -1,6 +1,7 @@
 // The sound room and the drama mode in the whole game on the headless backend, opened from the title's
 // extras page and driven by input scripts: a track on system channel 1, stopped by a second click and
-// played again by a third; the tab to the drama mode and its movie, during which right clicks do nothing;
+// played again by a third; the tab to the drama mode and its movie, during which right clicks do nothing
+// and a left click only ends the movie;
 // the hover limited to the drama mode's items; a replayed script coming back to its screen; closing to the
 // title; and a game without the list files or pictures.
 #include <gtest/gtest.h>
@@ -159,10 +160,12 @@ TEST_F(ExtrasPlayerTest, TheSoundRoomPlaysStopsAndPlaysAgainThenTheDramaModePlay
       "200 click 360 65\n"   // the drama mode's tab
       "240 click 700 150\n"  // drama.mpg
       "250 rclick 100 100\n"
-      "320 move 0 0\n"  // where only the unread items 13 and 14 (empty, at 0, 0) or the extra lines would be
-      "340 rclick 100 100\n",
-      390);
-  ASSERT_EQ(seen.size(), 390u);
+      "320 move 0 0\n"       // where only the unread items 13 and 14 (empty, at 0, 0) or the extra lines would be
+      "340 click 700 150\n"  // the movie again
+      "360 click 700 272\n"  // over the scene's entry during the movie: the click only ends the movie
+      "380 rclick 100 100\n",
+      430);
+  ASSERT_EQ(seen.size(), 430u);
   EXPECT_TRUE(seen[65].sound);
   EXPECT_FALSE(seen[65].title) << "the title waits while the screen runs";
   EXPECT_EQ(seen[65].soundSelected, -1) << "nothing chosen on opening";
@@ -189,8 +192,13 @@ TEST_F(ExtrasPlayerTest, TheSoundRoomPlaysStopsAndPlaysAgainThenTheDramaModePlay
   EXPECT_FALSE(seen[310].movie) << "the one-second movie has ended";
   EXPECT_TRUE(seen[310].drama);
   EXPECT_EQ(seen[330].dramaHovered, 0) << "items past 12 are never hovered";
-  EXPECT_FALSE(seen[350].drama);
-  EXPECT_TRUE(seen[380].title) << "a right click closes the screen to the title";
+  EXPECT_TRUE(seen[350].movie);
+  EXPECT_FALSE(seen[370].movie);
+  EXPECT_TRUE(seen[370].drama);
+  EXPECT_FALSE(seen[370].story) << "the click that ended the movie chose nothing";
+  EXPECT_EQ(seen[370].dramaSelected, 0);
+  EXPECT_FALSE(seen[390].drama);
+  EXPECT_TRUE(seen[420].title) << "a right click closes the screen to the title";
 }
 
 TEST_F(ExtrasPlayerTest, TheDramaModePlaysMusicOnceAndAReplayedScriptComesBackToIt) {
