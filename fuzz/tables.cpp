@@ -1,7 +1,7 @@
 // The small table readers of game data: key table, screen definitions, event CG list, animation tables,
-// thumbnail overlays, eye-animation files, the system-button table, the title's items and the paged
-// extras lists (CG gallery, scene replay, animation mode). The first byte
-// picks the reader; the rest is the file.
+// thumbnail overlays, eye-animation files, the system-button table, the title's items, the paged extras
+// lists (CG gallery, scene replay, animation mode) and the plain list files of the drama mode and the
+// sound room. The first byte picks the reader; the rest is the file.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -11,6 +11,7 @@
 #include "core/Random.h"
 #include "game/DefinitionFile.h"
 #include "game/screens/extras/PagedList.h"
+#include "game/screens/extras/PlainList.h"
 #include "game/screens/sysbutton/SystemButtonManager.h"
 #include "resource/Descramble.h"
 #include "resource/FileSystem.h"
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)kReady;
   if (size == 0) return 0;
-  const uint8_t kind = data[0] % 10;
+  const uint8_t kind = data[0] % 11;
   std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   switch (kind) {
     case 0: {
@@ -114,6 +115,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           for (int slot = -1; slot <= list.Layout().entriesPerPage; ++slot)
             (void)IsUnlocked(list.Entry(page, slot), kVariables, pictures);
       }
+      break;
+    }
+    case 10: {
+      // "ドラマリスト.csv" or "サウンドリスト.csv": nine or 27 entries.
+      CPlainList list;
+      list.LoadFromText(text, (size & 1) ? 9 : 27);
+      for (int i = -1; i <= list.Count(); ++i) (void)list.Name(i).size();
       break;
     }
   }

@@ -107,6 +107,14 @@ if(TARGET nvx-moviegen)
     DEPENDS nvx-moviegen ${SAMPLE_GEN}/system/鍵.bmp
     COMMENT "Encoding the sample movie" VERBATIM)
   list(APPEND sample_outputs ${sample_movie})
+  # The drama mode's movie, played as it is (not disguised): two seconds.
+  set(sample_drama_movie ${SAMPLE_DATA}/movie/drama.mpg)
+  add_custom_command(OUTPUT ${sample_drama_movie}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${SAMPLE_DATA}/movie
+    COMMAND $<TARGET_FILE:nvx-moviegen> --width 1024 --height 768 --frames 60 -o ${sample_drama_movie}
+    DEPENDS nvx-moviegen
+    COMMENT "Encoding the drama mode's movie" VERBATIM)
+  list(APPEND sample_outputs ${sample_drama_movie})
 endif()
 
 if(TARGET nvx-arc)

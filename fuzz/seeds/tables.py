@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Seeds for fuzz_tables: the first byte picks the reader (0 key table, 1 definition text, 2 event CG
 list, 3 animation table, 4 thumbnail overlays, 5 eye-animation file, 6 scrambled definition text,
-7 system-button table, 8 the title's scrambled items, 9 a paged extras list)."""
+7 system-button table, 8 the title's scrambled items, 9 a paged extras list, 10 a plain list file)."""
 import struct
 
 from seedlib import corpus_dir, write_seeds
@@ -56,6 +56,7 @@ SEEDS = {
     "paged_list": b"\x09" + text("list,1\r\nnote\r\nlabel,n,target,kind,names\r\n"
                                   "a,1,ev.png,ＣＳＶ参照,ev.png\r\nb,2,全部,ＣＳＶ参照,ev.png,ev2.png\r\n"
                                   "c,3,s.txt,フラグ,G_a,,G_b\r\nd,0,×,フラグ\r\n\r\n【2】\r\ne,-1,t,x\r\n【3】\r\n"),
+    "plain_list": b"\x0a" + text("サウンド,2\r\nno,file\r\n1,bgm01.ogg\r\n2,op.mpg\r\nno comma\r\n\r\n3,drama.txt,x\r\n"),
 }
 
 

@@ -13,6 +13,7 @@ from saveload_pictures import saveload_pictures  # noqa: E402
 from config_pictures import config_pictures  # noqa: E402
 from flow_pictures import flow_pictures  # noqa: E402
 from extras_paged_pictures import extras_paged_pictures  # noqa: E402
+from extras_sound_pictures import extras_sound_pictures  # noqa: E402
 
 W, H = 1024, 768
 CHR_W, CHR_H = 400, 700
@@ -790,6 +791,7 @@ def choice_pictures():
 PICTURES += choice_pictures()
 PICTURES += [("system", "鍵.bmp", _bmp(movie_key))]
 PICTURES += config_pictures()
+PICTURES += extras_sound_pictures()
 
 
 def main():

@@ -26,6 +26,7 @@ LOOP_POSITION_MS = 1000 * len(INTRO_CHORDS)
 SOUNDS = [
     ("bgm", "bgm_hill.ogg"),
     ("bgm", "title.ogg"),
+    ("bgm", "bgm_evening.ogg"),
     ("se", "se_wind.wav"),
     ("se", "se_chirp.wav"),
     ("se", "se_chime.wav"),
@@ -196,12 +197,25 @@ def title_music():
     return [s for v in pcm for s in (v, v)]
 
 
+def evening_music():
+    """The sound room's and the drama mode's evening song: four slow, soft chords (Dm, Bb, F, C), a second
+    each, in stereo."""
+    mono = []
+    for freqs in ((146.83, 174.61, 220.00), (116.54, 146.83, 174.61), (174.61, 220.00, 261.63),
+                  (130.81, 164.81, 196.00)):
+        mono += chord(freqs, 3500, 1.0, MUSIC_RATE)
+    pcm = to_pcm(mono)
+    return [s for v in pcm for s in (v, v)]
+
+
 def make(name):
     """(rate, channels, samples) of one sound."""
     if name == "bgm_hill.ogg":
         return MUSIC_RATE, 2, music()
     if name == "title.ogg":
         return 44100, 2, title_music()
+    if name == "bgm_evening.ogg":
+        return MUSIC_RATE, 2, evening_music()
     if name == "se_wind.wav":
         return EFFECT_RATE, 1, wind()
     if name == "se_chirp.wav":

@@ -78,6 +78,10 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
     screen->SetSiblingOpener(
         [this](ExtrasScreen sibling, CTask& caller) { return OpenPagedExtras(sibling, caller, true); });
   }
+  m_dramaMode.SetHost(&m_shell);
+  m_soundRoom.SetHost(&m_shell);
+  m_dramaMode.SetSibling(&m_soundRoom);
+  m_soundRoom.SetSibling(&m_dramaMode);
   m_saveFiles.SetWriteDirectory(m_paths.writeDir);
   m_saveFiles.SetReadFlags(&m_readFlags);
   CSaveFiles::Hooks hooks;
@@ -364,6 +368,8 @@ void CGameApp::Shutdown() {
   m_cgGallery.Close();
   m_sceneReplay.Close();
   m_animeMode.Close();
+  m_dramaMode.End();
+  m_soundRoom.End();
   m_systemButtons.End();
   m_movie.Stop(false);
   m_panic.End();

@@ -23,10 +23,12 @@
 #include "game/save/SaveFiles.h"
 #include "game/screens/config/Config.h"
 #include "game/screens/dialog/YesNoManager.h"
-#include "game/screens/flow/Flow.h"
 #include "game/screens/extras/AnimeMode.h"
 #include "game/screens/extras/CgGallery.h"
+#include "game/screens/extras/DramaMode.h"
 #include "game/screens/extras/SceneReplay.h"
+#include "game/screens/extras/SoundRoom.h"
+#include "game/screens/flow/Flow.h"
 #include "game/screens/history/History.h"
 #include "game/screens/panic/PanicManager.h"
 #include "game/screens/saveload/SaveLoad.h"
@@ -142,6 +144,9 @@ class CGameApp : public CNVXApp {
   CModeAnime& AnimeMode() { return m_animeMode; }
   // Opens a paged extras screen with `caller` (the title); false when it could not open.
   bool OpenPagedExtras(ExtrasScreen screen, CTask& caller, bool fresh);
+  // The extras' drama mode and sound room (opened from the title's extras page).
+  CModeDrama& DramaMode() { return m_dramaMode; }
+  CModeSound& SoundRoom() { return m_soundRoom; }
 
  private:
   [[nodiscard]] bool StartupSequence();
@@ -204,6 +209,8 @@ class CGameApp : public CNVXApp {
   CModeCg m_cgGallery;
   CModeScene m_sceneReplay;
   CModeAnime m_animeMode;
+  CModeDrama m_dramaMode;
+  CModeSound m_soundRoom;
   // The backlog's voice replay on the sound family's system channels.
   struct HistoryVoices final : IVoiceReplay {
     explicit HistoryVoices(CGameMain& game) : game(game) {}

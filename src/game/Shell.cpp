@@ -98,12 +98,16 @@ void CShell::WriteOptionFile() {
 
 bool CShell::OpenExtras(int item, CTask& title) {
   switch (item) {
-    case 7:
+    case CTitle::kItemCgGallery:
       return m_app.OpenPagedExtras(ExtrasScreen::kCgGallery, title, true);
-    case 8:
+    case CTitle::kItemSceneReplay:
       return m_app.OpenPagedExtras(ExtrasScreen::kSceneReplay, title, true);
-    case 9:
+    case CTitle::kItemAnimeMode:
       return m_app.OpenPagedExtras(ExtrasScreen::kAnimeMode, title, true);
+    case CTitle::kItemSoundRoom:
+      return m_app.SoundRoom().Open(title);
+    case CTitle::kItemDrama:
+      return m_app.DramaMode().Open(title);
     default:
       return false;
   }
@@ -116,12 +120,18 @@ void CShell::OpenExtras(int sceneType) {
     opened = m_app.OpenPagedExtras(ExtrasScreen::kCgGallery, m_app.TitleScreen(), false);
   else if (sceneType == CModeScene::kSceneType)
     opened = m_app.OpenPagedExtras(ExtrasScreen::kSceneReplay, m_app.TitleScreen(), false);
+  else if (sceneType == CModeDrama::kSceneType)
+    opened = m_app.DramaMode().Open(m_app.TitleScreen());
+  else if (sceneType == CModeSound::kSceneType)
+    opened = m_app.SoundRoom().Open(m_app.TitleScreen());
   if (!opened) OpenTitle();
 }
 
 void CShell::StopShellTasks() {
   m_app.Config().Stop();
   m_app.FlowChart().Stop();
+  m_app.DramaMode().Close();
+  m_app.SoundRoom().Close();
   m_app.CgGallery().Close();
   m_app.SceneReplay().Close();
   m_app.AnimeMode().Close();
@@ -209,6 +219,10 @@ void CShell::PauseEffects(bool paused) {
   m_app.Effects().SetPaused(paused);
 }
 
+CMovieDxShow* CShell::MoviePlayer() {
+  return &m_app.Movie();
+}
+
 void CShell::HoldStoryOverlays(bool held) {
   CDrawMessage& draw = m_app.GameMain().Get<CWindowFamily>().DrawTask();
   if (held) {
@@ -238,5 +252,3 @@ void CShell::ApplyPlayerSettings() {
 bool CShell::OpenConfig(CTask& title) {
   return m_app.Config().Open(title);
 }
-
-

@@ -38,8 +38,8 @@ class CShell : public IGameShell, public ITitleHost, public IScreenHost {
   void SetSkipIndicator(int on) override;
   void SetAutoIndicator(int on) override;
 
-  // The extras: the title's items 7 to 9 open the paged screens; a replay of scene type 1 or 2 goes back
-  // to its screen on its page.
+  // The extras: the title's items 7 to 11 open their screens; a replay of scene type 1, 2, 4 or 5 goes
+  // back to its screen (the paged ones on their page).
   bool OpenExtras(int item, CTask& title) override;
   void OpenExtras(int sceneType) override;
   int ReplayScenePage() override;
@@ -86,6 +86,7 @@ class CShell : public IGameShell, public ITitleHost, public IScreenHost {
 
   // The configuration screen over the title.
   bool OpenConfig(CTask& title) override;
+  CMovieDxShow* MoviePlayer() override;
 
  private:
   CGameApp& m_app;

@@ -16,6 +16,7 @@
 
 class CGameMain;
 class CShellScreen;
+class CMovieDxShow;
 class CTransitions;
 class CYesNoManager;
 class GameSettings;
@@ -65,6 +66,13 @@ class IScreenHost {
   // The settings record changed (the configuration screen): its volumes reach every sound channel, the
   // script's and the system's, and its text colour, tint and opacity the message windows.
   virtual void ApplyPlayerSettings() {}
+  // A replay from a screen: LaunchStory with the script (and a save over it), then the scene type; false
+  // when the script could not be loaded (the story does not start).
+  virtual bool StartStory(std::string_view /*script*/, std::string_view /*saveName*/, int /*sceneType*/) {
+    return false;
+  }
+  // The movie player the screens play full-screen movies on; null without one.
+  virtual CMovieDxShow* MoviePlayer() { return nullptr; }
 };
 
 // Loads a shell picture (the screens' pages, sheets and backdrops); a missing one leaves `surface` empty

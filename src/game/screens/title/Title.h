@@ -71,7 +71,10 @@ class CTitle : public CTask {
   static constexpr int kItemConfig = 5;
   static constexpr int kItemQuit = 6;
   static constexpr int kItemCgGallery = 7;
+  static constexpr int kItemSceneReplay = 8;
+  static constexpr int kItemAnimeMode = 9;
   static constexpr int kItemSoundRoom = 10;
+  static constexpr int kItemDrama = 11;
   static constexpr int kItemBack = 12;
 
   CTitle();
