@@ -3,16 +3,30 @@
 // thumbnail made opaque where it is drawn, and the slot file names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "TestSupport.h"
+#include "game/SystemSound.h"
+#include "game/save/GameSettings.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveFiles.h"
+#include "game/screens/dialog/YesNoManager.h"
 #include "game/screens/saveload/SaveLoad.h"
 #include "platform/AtomicFile.h"
+#include "platform/Messages.h"
+#include "resource/ArchiveWriter.h"
+#include "resource/Descramble.h"
+#include "resource/Keys.h"
 #include "script/ScriptTestUtil.h"
+#include "script/StateStream.h"
 
 namespace fs = std::filesystem;
 using scripttest::S;
@@ -93,3 +107,350 @@ TEST(SaveLoadScreen, ThumbnailIsDrawnOpaqueIntoItsRectangle) {
   EXPECT_EQ(p[0], 10);
   slot.Unlock();
 }
+
+// ---- the screen over a story, on a small fake host
+
+namespace {
+
+struct QuietSound final : ISystemSound {
+  bool Play(int, std::string_view) override { return true; }
+  bool PlayOnce(int, std::string_view) override { return true; }
+  bool IsPlaying(int) override { return false; }
+  void FadeOut(int, uint32_t) override {}
+  void Stop(int) override {}
+  void ApplyVolumes() override {}
+};
+
+struct Host final : IScreenHost {
+  explicit Host(CGameMain& game) : game(game) {}
+  CDirectDrawSurface* BackBuffer() override { return nullptr; }
+  CTransitions* Transitions() override { return nullptr; }
+  CGameMain& Game() override { return game; }
+  CYesNoManager& Dialog() override { return dialog; }
+  GameSettings& Settings() override { return settings; }
+  ISystemSound& SystemSound() override { return sound; }
+  void OpenTitleMenu() override { ++titleMenus; }
+  bool TitleQuestionAnsweredYes() override { return false; }
+  void RequestQuit() override {}
+  // The option file's bytes as they would be written.
+  bool WriteOptions() override {
+    StateWriter out;
+    WriteSettingsRecord(out, settings.Record());
+    written = out.Bytes();
+    return true;
+  }
+  void PauseEffects(bool) override {}
+  void HoldStoryOverlays(bool) override {}
+  MousePoint Pointer() override { return pointer; }
+
+  CGameMain& game;
+  CYesNoManager dialog;
+  GameSettings settings;
+  QuietSound sound;
+  MousePoint pointer{-1, -1};
+  int titleMenus = 0;
+  std::vector<uint8_t> written;
+};
+
+// Item n 20 x 20 at (28 (n - 1), 10).
+std::string Items() {
+  std::string text = "saveload,1\r\nname,value,x,y,w,h,sx0,sy0,sx1,sy1,sx2,sy2,sx3,sy3\r\n";
+  for (int n = 1; n < CSaveLoad::kItemLimit; ++n)
+    text += "i,0," + std::to_string(28 * (n - 1)) + ",10,20,20,0,0,0,0,0,0,0,0\r\n";
+  return text;
+}
+
+int32_t WordAt(const std::vector<uint8_t>& bytes, size_t offset) {
+  if (bytes.size() < offset + 4) return INT32_MIN;
+  return int32_t(uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 | uint32_t(bytes[offset + 2]) << 16 |
+                 uint32_t(bytes[offset + 3]) << 24);
+}
+
+class SaveLoadTest : public testing::Test {
+ protected:
+  SaveLoadTest() : world({{"main.txt", "<TW 100000>\r\n"}}), files(world.game) {}
+
+  void SetUp() override {
+    std::string lib = Items(), bytes, error;
+    std::vector<uint8_t> scrambled(lib.begin(), lib.end());
+    ScrambleBuffer(scrambled.data(), scrambled.size(), LibKeySetting());
+    ASSERT_TRUE(BuildArchive({{CSaveLoad::kDefinitionFile, scrambled}}, 0, keys::kDefaultSystemKey, bytes, &error))
+        << error;
+    std::ofstream(world.data.path() / "sys.arc", std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    archives.SetBaseDirectory(world.data.path());
+    archives.SetKeys(std::string(keys::kDefaultArchiveKey), std::string(keys::kDefaultSystemKey));
+    ASSERT_TRUE(archives.OpenArchives());
+    CFileSystem::SetCurrent(&archives);
+    host.dialog.SetConfirmationsOption([this] { return confirmations; });
+    host.dialog.SetPointer([this] { return host.pointer; });
+    files.SetWriteDirectory(dir.path());
+    screen.SetHost(&host);
+    screen.SetSaveFiles(&files);
+    world.Start();
+    world.Frame();
+  }
+  void TearDown() override {
+    screen.SetEndCallback({});
+    screen.SetOwner(nullptr);
+    screen.End();
+    host.dialog.End();
+    world.Frame();
+    CFileSystem::SetCurrent(nullptr);
+  }
+
+  // Opens over the story (or the title) and runs its first frame.
+  void Open(CSaveLoad::Face face, bool fromStory = true) {
+    ASSERT_TRUE(screen.Open(face, fromStory ? static_cast<CTask&>(world.game) : title));
+    world.Frame();
+    ASSERT_EQ(screen.State(), CSaveLoad::kRunning);
+  }
+  void Close() {
+    Send(platform::WM_RBUTTONUP);
+    world.Frame(3);
+    ASSERT_FALSE(screen.IsRunning());
+  }
+  void Send(uint32_t message, uintptr_t wParam = 0) { world.hooks.Dispatch(nullptr, message, wParam, 0); }
+  // A click on item n, handled in the frame after it.
+  void Click(int n) {
+    host.pointer = {28 * (n - 1) + 10, 20};
+    Send(platform::WM_LBUTTONDOWN);
+    Send(platform::WM_LBUTTONUP);
+    world.Frame();
+  }
+  // Two clicks on a slot `gap` frames apart, and the frame that acts on an activation.
+  void ClickTwice(int slot, int gap = 5) {
+    Click(CSaveLoad::kItemFirstSlot + slot);
+    world.Frame(gap - 1);
+    Click(CSaveLoad::kItemFirstSlot + slot);
+    world.Frame();
+  }
+  void ShowPage(int page) {
+    Click(CSaveLoad::kItemFirstTab + page);
+    ASSERT_EQ(screen.Page(), page);
+  }
+  // The open question answered by its keys once it has faded in.
+  void Answer(bool yes) {
+    ASSERT_TRUE(host.dialog.IsActive());
+    for (int i = 0; i < 10 && host.dialog.Level() < 255; ++i) world.Frame();
+    Send(platform::WM_KEYDOWN, yes ? platform::VK_LEFT : platform::VK_RIGHT);
+    Send(platform::WM_KEYDOWN, platform::VK_RETURN);
+    Send(platform::WM_KEYUP, platform::VK_RETURN);
+    for (int i = 0; i < 20 && host.dialog.IsActive(); ++i) world.Frame();
+    ASSERT_FALSE(host.dialog.IsActive());
+    world.Frame();
+  }
+  // A save made now, with a scene title that tells it apart.
+  void PutSave(const std::string& name, const char* sceneTitle, size_t cutTo = std::string::npos) {
+    auto c = std::make_unique<SaveFileContents>();
+    files.Capture(*c);
+    std::strcpy(c->header.sceneTitle, sceneTitle);
+    fs::create_directories(dir.path() / "save");
+    ASSERT_TRUE(platform::WriteFileAtomic(dir.path() / "save" / name, SerializeSaveFile(*c).substr(0, cutTo)));
+  }
+  bool Exists(const std::string& name) const { return fs::exists(dir.path() / "save" / name); }
+  std::string TitleOf(const std::string& name) {
+    auto header = std::make_unique<SaveHeader>();
+    return files.ReadSaveHeader(name, *header) ? header->sceneTitle : "(none)";
+  }
+  // The slot picture shows a save: its thumbnail is opaque.
+  bool Shown(int slot) { return screen.SlotPicture(slot).GetAlphaPlane().Row(10)[10] == 255; }
+  std::pair<int, int> LastSaved() const { return {host.settings.LastSavedPage(), host.settings.LastSavedSlot()}; }
+
+  scripttest::World world;
+  testsupport::TempDir dir;
+  CFileSystem archives;
+  CSaveFiles files;
+  Host host{world.game};
+  CTask title;
+  CSaveLoad screen;
+  bool confirmations = true;
+};
+
+TEST_F(SaveLoadTest, TwoClicksWithinTwentyFramesSaveIntoAnEmptySlotAndRememberIt) {
+  struct Case {
+    int page, slot, gap;
+    bool saved;
+  };
+  const Case cases[] = {{0, 0, 1, true}, {3, 7, 20, true}, {5, 2, 21, false}, {9, 9, 25, false}, {2, 4, 8, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "page " << c.page << " slot " << c.slot << " gap " << c.gap);
+    const std::string name = CSaveLoad::SlotFileName(c.page, c.slot);
+    const auto before = LastSaved();
+    Open(CSaveLoad::kSave);
+    ShowPage(c.page);
+    host.written.clear();
+    ClickTwice(c.slot, c.gap);
+    EXPECT_FALSE(host.dialog.IsActive()) << "an empty slot asks nothing";
+    EXPECT_EQ(Exists(name), c.saved);
+    EXPECT_EQ(Shown(c.slot), c.saved) << "the page is drawn again";
+    if (c.saved) {
+      EXPECT_EQ(LastSaved(), std::make_pair(c.page, c.slot));
+      EXPECT_EQ(WordAt(host.written, 112), c.page) << "the option file at once";
+      EXPECT_EQ(WordAt(host.written, 116), c.slot);
+    } else {
+      EXPECT_EQ(LastSaved(), before);
+      EXPECT_TRUE(host.written.empty());
+    }
+    Close();
+  }
+  EXPECT_TRUE(world.game.IsRunning()) << "the story goes on";
+}
+
+TEST_F(SaveLoadTest, SavingOverAFileAsksWhenConfirmationsAreOn) {
+  struct Case {
+    bool confirmations, yes, rewritten;
+  };
+  const Case cases[] = {{true, true, true}, {true, false, false}, {false, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "confirmations " << c.confirmations << " yes " << c.yes);
+    confirmations = c.confirmations;
+    PutSave("save3.sav", "old");
+    Open(CSaveLoad::kSave);
+    ClickTwice(3);
+    if (c.confirmations) {
+      ASSERT_TRUE(host.dialog.IsActive());
+      EXPECT_EQ(host.dialog.Type(), CYesNoManager::kOverwrite);
+      world.Frame(3);
+      EXPECT_EQ(TitleOf("save3.sav"), "old") << "nothing is written before the answer";
+      Answer(c.yes);
+    } else {
+      EXPECT_FALSE(host.dialog.IsActive());
+    }
+    EXPECT_EQ(TitleOf("save3.sav") != "old", c.rewritten);
+    EXPECT_EQ(LastSaved() == std::make_pair(0, 3), c.rewritten);
+    Close();
+    host.settings.SetLastSaved(0, -1);
+  }
+}
+
+TEST_F(SaveLoadTest, DeleteWithConfirmationsOffRemovesTheFileAndTheSlotWrittenLast) {
+  confirmations = false;
+  Open(CSaveLoad::kSave);
+  ShowPage(1);
+  ClickTwice(3);
+  ClickTwice(4);
+  ASSERT_TRUE(Exists("save13.sav"));
+  ASSERT_TRUE(Exists("save14.sav"));
+  ASSERT_EQ(LastSaved(), std::make_pair(1, 4));
+
+  Click(CSaveLoad::kItemFirstDelete + 3);
+  world.Frame();
+  EXPECT_FALSE(Exists("save13.sav")) << "at once";
+  EXPECT_FALSE(Shown(3));
+  EXPECT_EQ(LastSaved(), std::make_pair(1, 4)) << "not the slot written last";
+  Click(CSaveLoad::kItemFirstDelete + 4);
+  world.Frame();
+  EXPECT_FALSE(Exists("save14.sav"));
+  EXPECT_EQ(LastSaved(), std::make_pair(0, -1));
+  Close();
+  EXPECT_EQ(WordAt(host.written, 112), 0) << "the option file when the screen closes";
+  EXPECT_EQ(WordAt(host.written, 116), -1);
+
+  Open(CSaveLoad::kSave);
+  EXPECT_EQ(screen.Page(), 0) << "the next opening starts on page 0";
+  EXPECT_EQ(screen.SelectedSlot(), -1);
+}
+
+TEST_F(SaveLoadTest, PreviousAndNextPagesWrapAround) {
+  struct Case {
+    int from, item, to;
+  };
+  const Case cases[] = {{0, CSaveLoad::kItemPrevious, 9},
+                        {9, CSaveLoad::kItemNext, 0},
+                        {4, CSaveLoad::kItemPrevious, 3},
+                        {4, CSaveLoad::kItemNext, 5}};
+  PutSave("save0.sav", "page 0");
+  PutSave("save95.sav", "page 9");
+  Open(CSaveLoad::kLoad);
+  for (const Case& c : cases) {
+    ShowPage(c.from);
+    Click(c.item);
+    EXPECT_EQ(screen.Page(), c.to) << "from " << c.from;
+    EXPECT_EQ(Shown(0), c.to == 0) << "the new page is rendered";
+    EXPECT_EQ(Shown(5), c.to == 9);
+  }
+}
+
+TEST_F(SaveLoadTest, TheQuickSaveIsSlotNineOfPageNine) {
+  confirmations = false;
+  ASSERT_TRUE(files.QuickSave());
+  Open(CSaveLoad::kSave);
+  for (int k = 0; k < CSaveLoad::kSlots; ++k) EXPECT_FALSE(Shown(k)) << k;
+  ShowPage(9);
+  for (int k = 0; k < CSaveLoad::kSlots; ++k) EXPECT_EQ(Shown(k), k == 9) << k;
+  PutSave("save99.sav", "quick");
+  ClickTwice(9);
+  EXPECT_NE(TitleOf("save99.sav"), "quick") << "saving there replaces the quick save";
+  EXPECT_EQ(LastSaved(), std::make_pair(9, 9));
+}
+
+TEST_F(SaveLoadTest, ADamagedSaveShowsButCannotBeLoaded) {
+  confirmations = false;
+  PutSave("save0.sav", "damaged", kSaveHeaderBytes + 10);
+  PutSave("save1.sav", "whole");
+  for (bool fromStory : {true, false}) {
+    SCOPED_TRACE(fromStory ? "from the story" : "from the title");
+    Open(CSaveLoad::kLoad, fromStory);
+    EXPECT_TRUE(Shown(0)) << "its header is whole";
+    ClickTwice(0);
+    world.Frame(2);
+    EXPECT_TRUE(screen.IsRunning()) << "the screen stays open";
+    EXPECT_EQ(screen.State(), CSaveLoad::kRunning);
+    EXPECT_TRUE(screen.TakeLoadRequest().empty());
+    EXPECT_TRUE(world.logs.Logged("save0.sav")) << "the damaged file is named";
+    if (fromStory) {
+      Close();
+    } else {
+      ClickTwice(1);
+      world.Frame(2);
+      EXPECT_FALSE(screen.IsRunning()) << "a whole save closes the screen";
+      EXPECT_EQ(screen.TakeLoadRequest(), "save1.sav");
+    }
+  }
+}
+
+TEST_F(SaveLoadTest, OneClickOnAChosenSlotAfterOpeningOrSwitchingDoesNotActivateIt) {
+  // Each time the slot was clicked a few frames before: the opening, the page or the face switch must
+  // not count that click as the first half of a double click. Page 12 and slot 15 from a damaged option
+  // file are held to page 9, slot 9.
+  enum How { kReopened, kPageChanged, kFaceChanged };
+  struct Case {
+    int page, slot;
+    How how;
+  };
+  const Case cases[] = {{2, 4, kReopened}, {2, 4, kPageChanged}, {2, 4, kFaceChanged}, {12, 15, kReopened}};
+  confirmations = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << c.how << " page " << c.page);
+    host.settings.EditRecord().lastSavedPage = c.page;
+    host.settings.EditRecord().lastSavedSlot = c.slot;
+    const int slot = std::min(c.slot, 9);
+    Open(CSaveLoad::kSave);
+    EXPECT_EQ(screen.Page(), std::min(c.page, 9));
+    EXPECT_EQ(screen.SelectedSlot(), slot);
+    Click(CSaveLoad::kItemFirstSlot + slot);
+    if (c.how == kReopened) {
+      Close();
+      Open(CSaveLoad::kSave);
+    } else if (c.how == kPageChanged) {
+      ShowPage(5);
+    } else {
+      Click(CSaveLoad::kItemLoadFace);
+      Click(CSaveLoad::kItemSaveFace);
+      ASSERT_EQ(screen.CurrentFace(), CSaveLoad::kSave);
+    }
+    ASSERT_EQ(screen.SelectedSlot(), slot);
+    const std::string name = CSaveLoad::SlotFileName(screen.Page(), slot);
+    Click(CSaveLoad::kItemFirstSlot + slot);
+    world.Frame(2);
+    EXPECT_FALSE(Exists(name)) << "one click only chooses";
+    Click(CSaveLoad::kItemFirstSlot + slot);
+    world.Frame();
+    EXPECT_TRUE(Exists(name)) << "the second click within 20 frames saves";
+    Close();
+    fs::remove(dir.path() / "save" / name);
+  }
+}
+
+}  // namespace
