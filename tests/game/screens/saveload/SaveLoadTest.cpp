@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "game/GameApp.h"
 #include "game/SystemSound.h"
 #include "game/save/GameSettings.h"
 #include "game/save/SaveFile.h"
@@ -22,9 +23,13 @@
 #include "game/screens/saveload/SaveLoad.h"
 #include "platform/AtomicFile.h"
 #include "platform/Messages.h"
+#include "platform/Sjis.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/headless/InputScript.h"
 #include "resource/ArchiveWriter.h"
 #include "resource/Descramble.h"
 #include "resource/Keys.h"
+#include "resource/ResourceTestUtil.h"
 #include "script/ScriptTestUtil.h"
 #include "script/StateStream.h"
 
@@ -450,6 +455,98 @@ TEST_F(SaveLoadTest, OneClickOnAChosenSlotAfterOpeningOrSwitchingDoesNotActivate
     EXPECT_TRUE(Exists(name)) << "the second click within 20 frames saves";
     Close();
     fs::remove(dir.path() / "save" / name);
+  }
+}
+
+// ---- the return to the title in the whole game on the headless backend
+
+std::vector<uint8_t> ScrambledLib(const std::string& text) {
+  std::vector<uint8_t> bytes(text.begin(), text.end());
+  ScrambleBuffer(bytes.data(), bytes.size(), LibKeySetting());
+  return bytes;
+}
+
+// A story that waits, the title's START at (100, 100) to (300, 140) and the screen's items as above; the
+// keys: 2 left button and 4 Return decide, 27 F12 the title, 28 S the save screen.
+void WriteGame(const fs::path& dir) {
+  const std::string story = "<TW 100000>\r\n";
+  restest::WriteFile(dir / "msg.arc",
+                     restest::MakeArchive({{"main.txt", std::vector<uint8_t>(story.begin(), story.end())}}, false,
+                                          keys::kDefaultArchiveKey));
+  const std::string variables = scripttest::DefaultVariables();
+  restest::WriteFile(dir / "dat.arc",
+                     restest::MakeArchive({{"variable.csv", std::vector<uint8_t>(variables.begin(), variables.end())}},
+                                          false, keys::kDefaultArchiveKey));
+  std::string keyTable = "key,action\r\n";
+  for (int slot = 0; slot < 36; ++slot)
+    keyTable += "k," +
+                sjis(slot == 2 || slot == 4 ? u8"決定"
+                     : slot == 27           ? u8"タイトルへ戻る"
+                     : slot == 28           ? u8"セーブ"
+                                            : u8"") +
+                "\r\n";
+  std::string titleItems = "title,1\r\ncolumns\r\n";
+  for (int n = 1; n <= 12; ++n)
+    titleItems +=
+        "i," + std::to_string(n) + ",100," + std::to_string(100 + 50 * ((n - 1) % 6)) + ",200,40,0,0,0,0,0,0,0,0\r\n";
+  restest::WriteFile(dir / "sys.arc", restest::MakeArchive({{"system2.lib", ScrambledLib(keyTable)},
+                                                            {"system4.lib", ScrambledLib(titleItems)},
+                                                            {CSaveLoad::kDefinitionFile, ScrambledLib(Items())}},
+                                                           false, keys::kDefaultSystemKey));
+}
+
+TEST(SaveLoadInGameTest, TheReturnToTheTitleAskedWhileTheScreenIsOpen) {
+  struct Seen {
+    bool screen = false, title = false, story = false, dialog = false;
+    int titleState = -1;
+  };
+  struct Case {
+    const char* answer;
+    bool toTitle;
+  };
+  const Case cases[] = {{"left", true}, {"right", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    platform::HeadlessBackend backend;
+    backend.printBoxes = false;
+    platform::SetCurrentBackend(&backend);
+    platform::VirtualClock clock{1000};
+    testsupport::TempDir dir;
+    WriteGame(dir.path());
+    platform::InputScript input;
+    std::string error;
+    ASSERT_TRUE(input.Parse(std::string("40 click 200 120\n"  // START
+                                        "100 key s\n"         // the save screen
+                                        "150 key f12\n"       // back to the title?
+                                        "170 key ") +
+                                c.answer + "\n172 key return\n",
+                            &error))
+        << error;
+    std::vector<Seen> seen;
+    {
+      CGameApp app(backend, clock, GamePaths{dir.path(), dir.path()});
+      app.SetFrameLimit(240);
+      backend.inputSource = [&](platform::MessageQueue& queue) {
+        seen.push_back({app.SaveLoadScreen().IsRunning(), app.TitleScreen().IsRunning(), app.GameMain().IsRunning(),
+                        app.Dialog().IsActive(), app.TitleScreen().State()});
+        input.PostDue(app.FrameCount() + 1, queue);
+      };
+      EXPECT_TRUE(app.Init(AppInitParams{}));
+      backend.inputSource = nullptr;
+    }
+    platform::SetCurrentBackend(nullptr);
+    ASSERT_GT(seen.size(), 230u);
+    EXPECT_TRUE(seen[90].story);
+    EXPECT_TRUE(seen[140].screen);
+    EXPECT_FALSE(seen[140].story) << "the story waits for the screen";
+    EXPECT_TRUE(seen[165].dialog) << "F12 asks over the screen";
+    EXPECT_TRUE(seen[165].screen);
+    const Seen& end = seen[230];
+    EXPECT_FALSE(end.dialog);
+    EXPECT_EQ(end.screen, !c.toTitle);
+    EXPECT_EQ(end.title, c.toTitle);
+    EXPECT_FALSE(end.story) << "the story neither resumed nor left waiting";
+    if (c.toTitle) EXPECT_EQ(end.titleState, CTitle::kMenu);
   }
 }
 
