@@ -47,6 +47,25 @@ std::string CSaveLoad::SlotFileName(int page, int slot) {
   return name;
 }
 
+std::string CSaveLoad::FitSceneTitle(std::string_view title) {
+  static constexpr std::string_view kEllipsis = "\x81\x63";
+  // As the renderer lays a line out: full-width characters size - 1 apart, half-width ones size / 2 - 1;
+  // a glyph covers its cell and the outline beyond it.
+  auto advance = [](bool wide) { return (wide ? kTitleSize : kTitleSize / 2) - 1; };
+  auto extent = [](bool wide) { return (wide ? kTitleSize : kTitleSize / 2) + 1; };
+  int x = kTitleLeft;
+  size_t beforeEllipsis = 0;  // the longest start that still leaves room for "…"
+  for (size_t i = 0; i < title.size();) {
+    const size_t length = platform::IsSjisLead(title[i]) && i + 1 < title.size() ? 2 : 1;
+    const bool wide = length == 2;
+    if (x + extent(wide) > kTitleRight) return std::string(title.substr(0, beforeEllipsis)) + std::string(kEllipsis);
+    if (x + advance(wide) + extent(true) <= kTitleRight) beforeEllipsis = i + length;
+    x += advance(wide);
+    i += length;
+  }
+  return std::string(title);
+}
+
 bool CSaveLoad::Open(Face face, CTask& caller, std::function<void()> onEnd) {
   if (!BeginOpen(caller, std::move(onEnd), TaskPriority::kDefault)) return false;
   // From the title only the load face.
@@ -175,7 +194,12 @@ void CSaveLoad::RenderPage(int page) {
     ClearToTransparentBlack(slot);
     if (m_files && m_files->ReadSaveHeader(SlotFileName(page, k), *header)) {
       m_slotShown[k] = true;
-      m_files->DrawSaveTitle(*header, slot, 128, 32);
+      // The title ends inside the slot frame.
+      const std::string title =
+          FitSceneTitle({header->sceneTitle, strnlen(header->sceneTitle, sizeof header->sceneTitle)});
+      std::memset(header->sceneTitle, 0, sizeof header->sceneTitle);
+      std::memcpy(header->sceneTitle, title.data(), std::min(title.size(), sizeof header->sceneTitle - 1));
+      m_files->DrawSaveTitle(*header, slot, kTitleX, kTitleY);
       (void)CSaveFiles::DrawSaveThumbnail(*header, slot, 0, 0, 128, 96);
       if (m_parts.HasPixelMemory()) DrawDate(slot, *header);
     } else if (m_parts.HasPixelMemory()) {
@@ -215,7 +239,7 @@ void CSaveLoad::DrawFrame(CDirectDrawSurface& target, bool interactive) {
     const int x = item.states[0].x, y = item.states[0].y;
     target.BitBlt(x, y, kFrameWidth, kFrameHeight, &m_parts, 0, 0, 2);
     if (m_slotPictures[k].HasPixelMemory())
-      target.BitBlt(x + 8, y + 4, kSlotWidth, kSlotHeight, &m_slotPictures[k], 0, 0, 2);
+      target.BitBlt(x + kPictureX, y + kPictureY, kSlotWidth, kSlotHeight, &m_slotPictures[k], 0, 0, 2);
   }
   for (int k = 0; k < kSlots; ++k) {
     DrawItem(target, m_parts, m_items[kItemFirstDelete + k], hover(kItemFirstDelete + k));

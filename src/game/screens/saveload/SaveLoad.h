@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "game/screens/ShellScreen.h"
 
@@ -50,6 +51,11 @@ class CSaveLoad : public CShellScreen {
   static constexpr int kEmptyX = 240, kEmptyY = 432;
   static constexpr int kLabelX = 168, kLabelY = 744, kLabelWidth = 50, kLabelHeight = 24;
   static constexpr int kCharX = 168, kDigitY = 432, kSlashY = 672, kColonY = 696, kCharSize = 24;
+  // The slot picture lies at (8, 4) in its frame, whose rim is 3 wide; the scene title starts at x = 138
+  // of the picture in 24-pixel characters and ends a few pixels inside the rim.
+  static constexpr int kPictureX = 8, kPictureY = 4, kFrameRim = 3;
+  static constexpr int kTitleX = 128, kTitleY = 32, kTitleLeft = kTitleX + 10, kTitleSize = 24;
+  static constexpr int kTitleRight = kFrameWidth - kPictureX - kFrameRim - 5;
 
   CSaveLoad();
   ~CSaveLoad() override;
@@ -81,6 +87,9 @@ class CSaveLoad : public CShellScreen {
   CDirectDrawSurface& SlotPicture(int k) { return m_slotPictures[k]; }
   // "save%d.sav" of page p, slot k (slot -1: the quick save).
   static std::string SlotFileName(int page, int slot);
+  // A Shift_JIS scene title as it fits between kTitleLeft and kTitleRight: whole characters, ended with
+  // "…" where it was cut.
+  static std::string FitSceneTitle(std::string_view title);
 
   intptr_t OnWindowMessage(platform::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 

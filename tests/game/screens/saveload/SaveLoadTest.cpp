@@ -32,6 +32,8 @@
 #include "resource/ResourceTestUtil.h"
 #include "script/ScriptTestUtil.h"
 #include "script/StateStream.h"
+#include "script/message/MessageTestUtil.h"
+#include "script/message/WindowFamily.h"
 
 namespace fs = std::filesystem;
 using scripttest::S;
@@ -455,6 +457,58 @@ TEST_F(SaveLoadTest, OneClickOnAChosenSlotAfterOpeningOrSwitchingDoesNotActivate
     EXPECT_TRUE(Exists(name)) << "the second click within 20 frames saves";
     Close();
     fs::remove(dir.path() / "save" / name);
+  }
+}
+
+TEST_F(SaveLoadTest, ALongSceneTitleIsCutAtAWholeCharacterInsideTheFrame) {
+  const std::string ellipsis = "\x81\x63", wide = sjis(u8"丘"), a27(27, 'A');
+  struct Case {
+    std::string title;
+    bool cut;
+  };
+  const Case cases[] = {{"Short", false},
+                        {a27, false},  // ends just inside
+                        {a27 + "A", true},
+                        {std::string(60, 'W'), true},
+                        {[&] {
+                           std::string t;
+                           for (int i = 0; i < 20; ++i) t += wide;
+                           return t;
+                         }(),
+                         true},
+                        {[&] {
+                           std::string t = "A";  // the double-byte characters at odd offsets
+                           for (int i = 0; i < 20; ++i) t += wide;
+                           return t;
+                         }(),
+                         true}};
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title.size());
+    const std::string fitted = CSaveLoad::FitSceneTitle(c.title);
+    if (!c.cut) {
+      EXPECT_EQ(fitted, c.title);
+    } else {
+      ASSERT_GE(fitted.size(), ellipsis.size());
+      EXPECT_EQ(fitted.substr(fitted.size() - 2), ellipsis);
+      const std::string kept = fitted.substr(0, fitted.size() - 2);
+      EXPECT_EQ(c.title.compare(0, kept.size(), kept), 0);
+      size_t i = 0;
+      while (i < kept.size()) i += platform::IsSjisLead(c.title[i]) ? 2 : 1;
+      EXPECT_EQ(i, kept.size()) << "no character is split";
+    }
+    PutSave(CSaveLoad::SlotFileName(0, k++), c.title.c_str());
+  }
+  ASSERT_TRUE(world.game.Get<CWindowFamily>().Renderer().LoadFont(msgtest::kFontFile));
+  Open(CSaveLoad::kLoad);
+  for (k = 0; k < int(std::size(cases)); ++k) {
+    const CAlphaPlane& alpha = screen.SlotPicture(k).GetAlphaPlane();
+    int last = -1;  // the rightmost column the title reaches
+    for (int y = CSaveLoad::kTitleY; y < CSaveLoad::kSlotHeight; ++y)
+      for (int x = CSaveLoad::kTitleLeft; x < CSaveLoad::kSlotWidth; ++x)
+        if (alpha.Row(y)[x]) last = std::max(last, x);
+    EXPECT_LT(last, CSaveLoad::kTitleRight) << "slot " << k;
+    if (cases[k].cut) EXPECT_GT(last, CSaveLoad::kTitleRight - 30) << "slot " << k << ": cut no earlier than needed";
   }
 }
 
