@@ -1,0 +1,252 @@
+// The save and load screen: RenderPage of a page of ten full slots (thumbnails, titles, dates from the
+// headers) against reading the same ten headers with plain file reads, and one frame of the save screen
+// with the overwrite question open against a memcpy of the 1024 x 768 frame.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/GameErrorLog.h"
+#include "game/SystemSound.h"
+#include "game/save/GameSettings.h"
+#include "game/save/SaveFile.h"
+#include "game/save/SaveFiles.h"
+#include "game/screens/dialog/YesNoManager.h"
+#include "game/screens/saveload/SaveLoad.h"
+#include "platform/Sjis.h"
+#include "resource/ArchiveWriter.h"
+#include "resource/Descramble.h"
+#include "resource/FileSystem.h"
+#include "resource/Keys.h"
+#include "script/GameMain.h"
+#include "script/VariableStore.h"
+#include "script/message/WindowFamily.h"
+
+namespace {
+
+// A 32-bit BMP from a pixel function returning 0xAARRGGBB.
+template <class Pixel>
+std::vector<uint8_t> Bmp32(int width, int height, Pixel pixel) {
+  std::vector<uint8_t> out(54 + size_t(width) * size_t(height) * 4, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
+  };
+  out[0] = 'B';
+  out[1] = 'M';
+  put32(2, uint32_t(out.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, uint32_t(width));
+  put32(22, uint32_t(height));
+  out[26] = 1;
+  out[28] = 32;
+  size_t at = 54;
+  for (int y = height - 1; y >= 0; --y)
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = pixel(x, y);
+      for (int shift : {0, 8, 16, 24}) out[at++] = uint8_t(p >> shift);
+    }
+  return out;
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+struct Sound final : ISystemSound {
+  bool Play(int, std::string_view) override { return true; }
+  bool PlayOnce(int, std::string_view) override { return true; }
+  bool IsPlaying(int) override { return false; }
+  void FadeOut(int, uint32_t) override {}
+  void Stop(int) override {}
+  void ApplyVolumes() override {}
+};
+
+struct Host final : IScreenHost {
+  explicit Host(CGameMain& game) : game(game) {}
+  CDirectDrawSurface* BackBuffer() override { return &frame; }
+  CTransitions* Transitions() override { return nullptr; }
+  CGameMain& Game() override { return game; }
+  CYesNoManager& Dialog() override { return dialog; }
+  GameSettings& Settings() override { return settings; }
+  ISystemSound& SystemSound() override { return sound; }
+  void OpenTitleMenu() override {}
+  bool TitleQuestionAnsweredYes() override { return false; }
+  void RequestQuit() override {}
+  bool WriteOptions() override { return true; }
+  void PauseEffects(bool) override {}
+  void HoldStoryOverlays(bool) override {}
+  MousePoint Pointer() override { return {-1, -1}; }
+  CGameMain& game;
+  CDirectDrawSurface frame;
+  CYesNoManager dialog;
+  GameSettings settings;
+  Sound sound;
+};
+
+std::string Item(int x, int y, int w, int h, int sx, int sy, int stepX, int stepY) {
+  std::string line =
+      "i,0," + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," + std::to_string(h);
+  for (int s = 0; s < 4; ++s)
+    line += "," + std::to_string(sx + stepX * (s % 3)) + "," + std::to_string(sy + stepY * (s % 3));
+  return line + "\r\n";
+}
+
+// The sample's layout: the buttons at the top, the slots in two columns of five, their delete buttons,
+// the page tabs at the bottom; the sheet's pictures where the screen takes them.
+std::string Items() {
+  std::string text = "saveload,1\r\ncolumns\r\n";
+  for (int n = 1; n <= 6; ++n) text += Item(40 + 130 * (n - 1), 30, 120, 40, 464, 40 * (n - 1), 124, 0);
+  for (int k = 0; k < 10; ++k) text += Item(42 + 488 * (k % 2), 100 + 116 * (k / 2), 456, 104, 0, 104, 0, 104);
+  for (int k = 0; k < 10; ++k) text += Item(432 + 488 * (k % 2), 108 + 116 * (k / 2), 56, 26, 464, 240, 64, 0);
+  for (int p = 0; p < 10; ++p) text += Item(224 + 58 * p, 704, 56, 36, 464 + 56 * p, 280, 0, 36);
+  return text;
+}
+
+struct SaveLoadBench {
+  SaveLoadBench() : saves(game) {
+    log.Setup(1, nullptr, "");
+    CGameErrorLog::SetCurrent(&log);
+    std::filesystem::create_directories(dir / "save");
+    std::vector<uint8_t> lib = Bytes(Items());
+    ScrambleBuffer(lib.data(), lib.size(), LibKeySetting());
+    auto soft = [](uint32_t rgb, int alpha) {
+      return [rgb, alpha](int x, int y) { return uint32_t((alpha + (x + y) % 40) & 255) << 24 | rgb; };
+    };
+    const std::vector<ArchiveSource> pictures = {{"save.BMP", Bmp32(1024, 768, soft(0x203060, 120))},
+                                                 {"save_parts.BMP", Bmp32(1024, 768, soft(0xE0E0F0, 200))},
+                                                 {"bg_a.BMP", Bmp32(1024, 768, soft(0x101020, 255))},
+                                                 {"bg_b.BMP", Bmp32(1024, 768, soft(0x405060, 60))},
+                                                 {"dlg_update.BMP", Bmp32(1024, 768, soft(0xF8F4E8, 180))},
+                                                 {"dlg_parts.BMP", Bmp32(256, 120, soft(0x6070B0, 230))}};
+    const std::string variables = "type,name,value,min,max\r\nINT,a,0,0,1\r\n";
+    ok = Pack("dat.arc", {{"variable.csv", Bytes(variables)}}, keys::kDefaultArchiveKey);
+    ok = Pack("msg.arc", {}, keys::kDefaultArchiveKey) && ok;
+    ok = Pack("sys.arc", {{CSaveLoad::kDefinitionFile, lib}}, keys::kDefaultSystemKey) && ok;
+    ok = Pack("system.arc", pictures, keys::kDefaultArchiveKey) && ok;
+    files.SetBaseDirectory(dir);
+    files.SetKeys(std::string(keys::kDefaultArchiveKey), std::string(keys::kDefaultSystemKey));
+    ok = ok && files.OpenArchives();
+    CFileSystem::SetCurrent(&files);
+    vars.LoadDefinitions("variable.csv");
+    game.SetVariables(&vars);
+    ok = ok && game.Get<CWindowFamily>().Renderer().LoadFont("");
+    // Ten full saves on page 0: a thumbnail, a date and a title longer than the slot, then a body.
+    auto c = std::make_unique<SaveFileContents>();
+    for (size_t i = 0; i < c->header.thumbnail.size(); ++i) c->header.thumbnail[i] = uint8_t(i * 7);
+    c->header.date = SaveDate{0, 5, 9, 7, 2, 112};
+    std::strcpy(c->header.sceneTitle, sjis(u8"第一話　丘の上で / 1: On the hill").c_str());
+    std::strcpy(c->header.script, "main.txt");
+    c->ints.resize(200);
+    for (size_t i = 0; i < c->ints.size(); ++i) std::snprintf(c->ints[i].name, sizeof c->ints[i].name, "v%zu", i);
+    const std::string bytes = SerializeSaveFile(*c);
+    for (int k = 0; k < CSaveLoad::kSlots; ++k)
+      std::ofstream(dir / "save" / CSaveLoad::SlotFileName(0, k), std::ios::binary)
+          .write(bytes.data(), std::streamsize(bytes.size()));
+    saves.SetWriteDirectory(dir);
+    host.frame.Create(1024, 768, DDSCAPS_SYSTEMMEMORY, 8888);
+    host.dialog.SetTarget(&host.frame);
+    screen.SetHost(&host);
+    screen.SetSaveFiles(&saves);
+    game.Start();
+    ok = ok && screen.Open(CSaveLoad::kSave, game);
+    Frame();
+    ok = ok && screen.State() == CSaveLoad::kRunning;
+  }
+  ~SaveLoadBench() {
+    screen.SetEndCallback({});
+    screen.SetOwner(nullptr);
+    screen.End();
+    host.dialog.End();
+    CTask::Manager().RemoveAll();
+    CFileSystem::SetCurrent(nullptr);
+    CGameErrorLog::SetCurrent(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  static void Frame() {
+    CTask::Manager().BeginFrame();
+    CTask::Manager().RunPass(0);
+    CTask::Manager().RunPass(1);
+    CTask::Manager().EndFrame();
+  }
+  bool Pack(const char* file, const std::vector<ArchiveSource>& entries, std::string_view key) {
+    std::string bytes, error;
+    if (!BuildArchive(entries, 0, key, bytes, &error)) return false;
+    std::ofstream(dir / file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    return true;
+  }
+
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("nvx-saveload-bench-" + std::to_string(getpid()));
+  CGameErrorLog log;
+  CFileSystem files;
+  VariableStore vars;
+  CGameMain game;
+  CSaveFiles saves;
+  Host host{game};
+  CSaveLoad screen;
+  bool ok = false;
+};
+
+void BM_SaveLoadRenderPage(benchmark::State& state) {
+  SaveLoadBench b;
+  if (!b.ok) return state.SkipWithError("the save screen's fixture could not be made");
+  for (auto _ : state) {
+    b.screen.RenderPage(0);
+    benchmark::ClobberMemory();
+  }
+  if (b.screen.SlotPicture(9).GetAlphaPlane().Row(10)[10] != 255) state.SkipWithError("slot 9 shows no save");
+}
+
+// The reference: the ten headers read with plain file reads, nothing drawn.
+void BM_SaveLoadRenderPageReferenceReadHeaders(benchmark::State& state) {
+  SaveLoadBench b;
+  if (!b.ok) return state.SkipWithError("the save screen's fixture could not be made");
+  std::vector<char> header(kSaveHeaderBytes);
+  for (auto _ : state) {
+    for (int k = 0; k < CSaveLoad::kSlots; ++k) {
+      std::ifstream in(b.dir / "save" / CSaveLoad::SlotFileName(0, k), std::ios::binary);
+      in.read(header.data(), std::streamsize(header.size()));
+      benchmark::DoNotOptimize(header.data());
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSaveHeaderBytes) * CSaveLoad::kSlots);
+}
+
+// A whole frame of the tasks: the screen drawn, the question darkening it and drawn over it.
+void BM_SaveLoadFrameWithDialog(benchmark::State& state) {
+  SaveLoadBench b;
+  if (!b.ok) return state.SkipWithError("the save screen's fixture could not be made");
+  if (b.host.dialog.Open(CYesNoManager::kOverwrite) == 0) return state.SkipWithError("no question");
+  for (int i = 0; i < 10; ++i) SaveLoadBench::Frame();
+  if (b.host.dialog.DrawnOpacity() != 255) return state.SkipWithError("the question has not faded in");
+  for (auto _ : state) {
+    SaveLoadBench::Frame();
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_SaveLoadFrameReferenceMemcpy(benchmark::State& state) {
+  std::vector<uint8_t> from(1024 * 768 * 4, 7), to(from.size());
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), from.size());
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(from.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_SaveLoadRenderPageReferenceReadHeaders)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveLoadRenderPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveLoadFrameReferenceMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveLoadFrameWithDialog)->Unit(benchmark::kMillisecond);
