@@ -508,7 +508,9 @@ TEST_F(SaveLoadTest, ALongSceneTitleIsCutAtAWholeCharacterInsideTheFrame) {
       for (int x = CSaveLoad::kTitleLeft; x < CSaveLoad::kSlotWidth; ++x)
         if (alpha.Row(y)[x]) last = std::max(last, x);
     EXPECT_LT(last, CSaveLoad::kTitleRight) << "slot " << k;
-    if (cases[k].cut) EXPECT_GT(last, CSaveLoad::kTitleRight - 30) << "slot " << k << ": cut no earlier than needed";
+    if (cases[k].cut) {
+      EXPECT_GT(last, CSaveLoad::kTitleRight - 30) << "slot " << k << ": cut no earlier than needed";
+    }
   }
 }
 
@@ -600,7 +602,9 @@ TEST(SaveLoadInGameTest, TheReturnToTheTitleAskedWhileTheScreenIsOpen) {
     EXPECT_EQ(end.screen, !c.toTitle);
     EXPECT_EQ(end.title, c.toTitle);
     EXPECT_FALSE(end.story) << "the story neither resumed nor left waiting";
-    if (c.toTitle) EXPECT_EQ(end.titleState, CTitle::kMenu);
+    if (c.toTitle) {
+      EXPECT_EQ(end.titleState, CTitle::kMenu);
+    }
   }
 }
 
