@@ -3,20 +3,17 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "core/GameErrorLog.h"
-#include "game/SystemSound.h"
-#include "game/save/GameSettings.h"
-#include "game/screens/dialog/YesNoManager.h"
+#include "game/screens/ScreenTestUtil.h"
 #include "game/screens/flow/Flow.h"
 #include "resource/ArchiveWriter.h"
-#include "resource/Descramble.h"
 #include "resource/FileSystem.h"
 #include "resource/Keys.h"
 #include "script/GameMain.h"
@@ -60,36 +57,6 @@ uint32_t NodePixel(int x, int y, uint32_t colour) {
   return corner ? 0 : colour;
 }
 
-struct Sound final : ISystemSound {
-  bool Play(int, std::string_view) override { return true; }
-  bool PlayOnce(int, std::string_view) override { return true; }
-  bool IsPlaying(int) override { return false; }
-  void FadeOut(int, uint32_t) override {}
-  void Stop(int) override {}
-  void ApplyVolumes() override {}
-};
-
-struct Host final : IScreenHost {
-  explicit Host(CGameMain& game) : game(game) {}
-  CDirectDrawSurface* BackBuffer() override { return &frame; }
-  CTransitions* Transitions() override { return nullptr; }
-  CGameMain& Game() override { return game; }
-  CYesNoManager& Dialog() override { return dialog; }
-  GameSettings& Settings() override { return settings; }
-  ISystemSound& SystemSound() override { return sound; }
-  void OpenTitleMenu() override {}
-  bool TitleQuestionAnsweredYes() override { return false; }
-  void RequestQuit() override {}
-  bool WriteOptions() override { return true; }
-  void PauseEffects(bool) override {}
-  void HoldStoryOverlays(bool) override {}
-  CGameMain& game;
-  CDirectDrawSurface frame;
-  CYesNoManager dialog;
-  GameSettings settings;
-  Sound sound;
-};
-
 struct FlowBench {
   FlowBench() {
     log.Setup(1, nullptr, "");
@@ -115,8 +82,6 @@ struct FlowBench {
       items += "i," + std::to_string(value) + "," + std::to_string(x) + "," + std::to_string(y) + "," +
                std::to_string(w) + "," + std::to_string(h) + ",0,0,100,0,200,0,0,0\r\n";
     }
-    std::vector<uint8_t> lib = Bytes(items);
-    ScrambleBuffer(lib.data(), lib.size(), LibKeySetting());
     std::vector<ArchiveSource> pictures = {
         {CFlow::kIconSheet, Bmp32(300, 40, [](int x, int y) { return NodePixel(x, y, 0xFFF0F0E0u); })},
         {CFlow::kButtonSheet, Bmp32(300, 40, [](int x, int y) { return NodePixel(x, y, 0xFF3040A0u); })}};
@@ -128,7 +93,7 @@ struct FlowBench {
           {CFlow::kLineSheets[page], Bmp32(300, 40, [](int x, int y) { return NodePixel(x, y, 0xFFFFE0A0u); })});
     }
     const std::vector<ArchiveSource> data = {{"variable.csv", Bytes(csv)}}, scripts,
-                                     system = {{CFlow::kDefinitionFile, lib}};
+                                     system = {{CFlow::kDefinitionFile, screentest::Scrambled(items)}};
     ok = Pack("dat.arc", data, keys::kDefaultArchiveKey);
     ok = Pack("msg.arc", scripts, keys::kDefaultArchiveKey) && ok;
     ok = Pack("sys.arc", system, keys::kDefaultSystemKey) && ok;
@@ -142,6 +107,7 @@ struct FlowBench {
     vars.SetInt("flow_no", 3);
     game.SetVariables(&vars);
     host.frame.Create(1024, 768, DDSCAPS_SYSTEMMEMORY, 8888);
+    host.transitions = nullptr;  // the screen shows at once
     flow.SetHost(&host);
     game.Start();
     ok = ok && flow.Open(game, {}, false) && flow.Page() == 3 && flow.Shown(175);
@@ -165,7 +131,7 @@ struct FlowBench {
   CFileSystem files;
   VariableStore vars;
   CGameMain game;
-  Host host{game};
+  screentest::FakeScreenHost host{game};
   CFlow flow;
   bool ok = false;
 };
@@ -183,13 +149,7 @@ void BM_FlowFrame(benchmark::State& state) {
 }
 
 void BM_FlowFrameMemcpy(benchmark::State& state) {
-  std::vector<uint8_t> from(1024 * 768 * 4, 7), to(from.size());
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), from.size());
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(from.size()));
+  benchutil::FrameMemcpy(state);
 }
 
 }  // namespace

@@ -2,11 +2,10 @@
 // glyph cache warm, and one frame of the open screen, against a memcpy of the 1024 x 768 frame.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
-#include <vector>
 
+#include "BenchUtil.h"
 #include "core/GameErrorLog.h"
 #include "game/screens/history/History.h"
 #include "platform/Sjis.h"
@@ -62,13 +61,7 @@ void BM_BacklogScrollStep(benchmark::State& state) {
 }
 
 void BM_BacklogFrameMemcpy(benchmark::State& state) {
-  std::vector<uint8_t> from(1024 * 768 * 4, 7), to(from.size());
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), from.size());
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(from.size()));
+  benchutil::FrameMemcpy(state);
 }
 
 }  // namespace

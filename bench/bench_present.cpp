@@ -2,9 +2,7 @@
 // each pixel format, against a memcpy of the same frame in the same run.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <vector>
-
+#include "BenchUtil.h"
 #include "app/NVXApp.h"
 #include "platform/Clock.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -41,13 +39,7 @@ void Present(benchmark::State& state, int formatCode, int sizeMode, int filter) 
 }
 
 void BM_PresentMemcpyReference(benchmark::State& state) {
-  std::vector<uint8_t> from(1024 * 768 * 4, 7), to(from.size());
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), from.size());
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(from.size()));
+  benchutil::FrameMemcpy(state);
 }
 
 }  // namespace

@@ -3,11 +3,10 @@
 // of the 1024 x 768 frame in the same run.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <filesystem>
 #include <span>
-#include <vector>
 
+#include "BenchUtil.h"
 #include "core/GameErrorLog.h"
 #include "graphics/DirectDrawSurface.h"
 #include "platform/Sjis.h"
@@ -115,13 +114,7 @@ void BM_DrawWindowsRevealed(benchmark::State& state) {
 }
 
 void BM_TextFrameMemcpy(benchmark::State& state) {
-  std::vector<uint8_t> from(1024 * 768 * 4, 7), to(from.size());
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), from.size());
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(from.size()));
+  benchutil::FrameMemcpy(state);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/GameErrorLog.h"
 #include "game/SystemSound.h"
 #include "game/save/GameSettings.h"
+#include "game/screens/ScreenTestUtil.h"
 #include "game/screens/config/Config.h"
 #include "game/screens/dialog/YesNoManager.h"
 #include "platform/Messages.h"
@@ -22,32 +23,14 @@
 
 namespace {
 
-struct QuietSound final : ISystemSound {
-  bool Play(int, std::string_view) override { return true; }
-  bool PlayOnce(int, std::string_view) override { return true; }
-  bool IsPlaying(int) override { return false; }
-  void FadeOut(int, uint32_t) override {}
-  void Stop(int) override {}
-  void ApplyVolumes() override {}
-};
-
-struct FakeHost final : IScreenHost {
-  CDirectDrawSurface* BackBuffer() override { return nullptr; }
-  CTransitions* Transitions() override { return nullptr; }
-  CGameMain& Game() override { return game; }
-  CYesNoManager& Dialog() override { return dialog; }
-  GameSettings& Settings() override { return settings; }
-  ISystemSound& SystemSound() override { return sound; }
-  void OpenTitleMenu() override { ++titleMenus; }
-  bool TitleQuestionAnsweredYes() override { return false; }
-  void RequestQuit() override { ++quits; }
-  bool WriteOptions() override {
-    written.push_back(settings.Record());
-    return true;
+// The configuration's part of the game: no frame and no transition runner, its variable, the display
+// switches and the settings applied.
+struct ConfigHost final : screentest::FakeScreenHost {
+  explicit ConfigHost(CGameMain& game) : FakeScreenHost(game) {
+    backBuffer = nullptr;
+    transitions = nullptr;
+    pointer = {0, 0};
   }
-  void PauseEffects(bool) override {}
-  void HoldStoryOverlays(bool) override {}
-  MousePoint Pointer() override { return pointer; }
   void AskReturnToTitle(int) override { ++titleQuestions; }
   int32_t Variable(std::string_view) override { return animeSkip; }
   void SetVariable(std::string_view, int32_t value) override { animeSkip = value; }
@@ -57,16 +40,10 @@ struct FakeHost final : IScreenHost {
   }
   void ApplyPlayerSettings() override { ++applied; }
 
-  CGameMain game;
-  CYesNoManager dialog;
-  GameSettings settings;
-  QuietSound sound;
-  MousePoint pointer{0, 0};
   int32_t animeSkip = 0;
   bool windowWorks = true;
-  int titleMenus = 0, quits = 0, titleQuestions = 0, applied = 0;
+  int titleQuestions = 0, applied = 0;
   std::vector<DisplayOptions> switches;
-  std::vector<SettingsRecord> written;
 };
 
 // Items 1 to 27 10 x 10 at (0, 20 n); the sliders from (100, 40) down, 40 apart, `sliderWidth` wide (0:
@@ -109,10 +86,7 @@ class ConfigTest : public testing::Test {
   void Open(int sliderWidth = 0, bool withDefinition = true) {
     std::vector<ArchiveSource> files;
     if (withDefinition) {
-      std::string text = Definition(sliderWidth);
-      std::vector<uint8_t> bytes(text.begin(), text.end());
-      ScrambleBuffer(bytes.data(), bytes.size(), LibKeySetting());
-      files.push_back({"system3-1.lib", bytes});
+      files.push_back({"system3-1.lib", screentest::Scrambled(Definition(sliderWidth))});
     } else {
       files.push_back({"other.csv", restest::Bytes("x")});
     }
@@ -151,7 +125,8 @@ class ConfigTest : public testing::Test {
   CGameErrorLog log;
   platform::HeadlessBackend backend;
   CFileSystem fs;
-  FakeHost host;
+  CGameMain game;
+  ConfigHost host{game};
   CTask title;
   CConfig config;
   bool confirmations = true;

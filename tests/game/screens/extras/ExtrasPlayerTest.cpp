@@ -15,10 +15,10 @@
 #include "TestSupport.h"
 #include "game/GameApp.h"
 #include "game/SystemSound.h"
+#include "game/screens/PlayGameTest.h"
+#include "game/screens/ScreenTestUtil.h"
 #include "platform/Sjis.h"
-#include "platform/headless/HeadlessAudioDevice.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "platform/headless/InputScript.h"
 #include "resource/Descramble.h"
 #include "resource/Keys.h"
 #include "resource/ResourceTestUtil.h"
@@ -27,15 +27,8 @@ using namespace platform;
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& text) {
-  return std::vector<uint8_t>(text.begin(), text.end());
-}
-
-std::vector<uint8_t> Scrambled(const std::string& text) {
-  std::vector<uint8_t> bytes(text.begin(), text.end());
-  ScrambleBuffer(bytes.data(), bytes.size(), LibKeySetting());
-  return bytes;
-}
+using restest::Bytes;
+using screentest::Scrambled;
 
 // Two seconds of a tone.
 std::vector<uint8_t> Track(double hz) {
@@ -100,26 +93,12 @@ struct Seen {
   std::string script, music1;
 };
 
-class ExtrasPlayerTest : public testing::Test {
+class ExtrasPlayerTest : public screentest::PlayGameTest {
  protected:
-  void SetUp() override {
-    backend.printBoxes = false;
-    SetCurrentBackend(&backend);
-  }
-  void TearDown() override { SetCurrentBackend(nullptr); }
-
   void Play(const std::string& inputScript, uint64_t frames, bool withLists = true) {
     WriteGame(dir.path(), withLists);
-    InputScript input;
-    std::string error;
-    ASSERT_TRUE(input.Parse(inputScript, &error)) << error;
     seen.clear();
-    HeadlessAudioDevice device(clock, true);
-    CGameApp app(backend, clock, GamePaths{dir.path(), dir.path()});
-    app.SetAudioDevice(&device);
-    app.SetFrameLimit(frames);
-    app.ErrorLog().observer = [this](const std::string& line) { log.push_back(SjisToUtf8(line)); };
-    backend.inputSource = [&](MessageQueue& queue) {
+    auto see = [this](CGameApp& app) {
       Seen s;
       s.title = app.TitleScreen().IsRunning();
       s.sound = app.SoundRoom().IsRunning();
@@ -135,18 +114,12 @@ class ExtrasPlayerTest : public testing::Test {
       s.sceneType = app.GameMain().State().sceneType;
       s.script = app.GameMain().Script().Name();
       seen.push_back(s);
-      input.PostDue(app.FrameCount() + 1, queue);
     };
-    EXPECT_TRUE(app.Init(AppInitParams{}));
-    backend.inputSource = nullptr;
-    dump = app.SystemChannelDump();
+    PlayGame(inputScript, frames,
+             {.withAudio = true, .onFrame = see, .onEnd = [this](CGameApp& app) { dump = app.SystemChannelDump(); }});
   }
 
-  HeadlessBackend backend;
-  VirtualClock clock;
-  testsupport::TempDir dir;
   std::vector<Seen> seen;
-  std::vector<std::string> log;
   std::string dump;
 };
 

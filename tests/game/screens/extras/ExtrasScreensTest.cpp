@@ -11,9 +11,10 @@
 
 #include "TestSupport.h"
 #include "game/GameApp.h"
+#include "game/screens/PlayGameTest.h"
+#include "game/screens/ScreenTestUtil.h"
 #include "platform/Sjis.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "platform/headless/InputScript.h"
 #include "resource/Descramble.h"
 #include "resource/Keys.h"
 #include "resource/ResourceTestUtil.h"
@@ -24,15 +25,8 @@ using imgtest::Rgba;
 
 namespace {
 
-std::vector<uint8_t> Scrambled(const std::string& text) {
-  std::vector<uint8_t> bytes(text.begin(), text.end());
-  ScrambleBuffer(bytes.data(), bytes.size(), LibKeySetting());
-  return bytes;
-}
-
-std::vector<uint8_t> Bytes(const std::string& text) {
-  return std::vector<uint8_t>(text.begin(), text.end());
-}
+using restest::Bytes;
+using screentest::Scrambled;
 
 std::string Item(int x, int y, int w, int h) {
   const std::string at =
@@ -140,25 +134,13 @@ struct Seen {
 constexpr uint32_t kBlack = 0, kRed = 0xFF0000, kGreen = 0x00FF00, kDarkGreen = 0x008000, kBlue = 0x0000FF,
                    kYellow = 0xFFFF00, kMagenta = 0xFF00FF;
 
-class ExtrasScreensTest : public testing::Test {
+class ExtrasScreensTest : public screentest::PlayGameTest {
  protected:
-  void SetUp() override {
-    backend.printBoxes = false;
-    SetCurrentBackend(&backend);
-  }
-  void TearDown() override { SetCurrentBackend(nullptr); }
-
   // Plays the game from its start: a key ends the demo (frame 30), EXTRAS (60), then the input.
   void Play(const std::string& inputScript, uint64_t frames, bool withLists = true) {
     WriteGame(dir.path(), withLists);
-    InputScript input;
-    std::string error;
-    ASSERT_TRUE(input.Parse("30 key return\n60 click 150 270\n" + inputScript, &error)) << error;
     seen.clear();
-    CGameApp app(backend, clock, GamePaths{dir.path(), dir.path()});
-    app.SetFrameLimit(frames);
-    app.ErrorLog().observer = [this](const std::string& line) { log.push_back(SjisToUtf8(line)); };
-    backend.inputSource = [&](MessageQueue& queue) {
+    auto see = [this](CGameApp& app) {
       if (app.FrameCount() == 1) {
         // What earlier stories showed: the large and the small picture.
         app.EventCgs().SetSeen(0);
@@ -185,10 +167,8 @@ class ExtrasScreensTest : public testing::Test {
         for (size_t k = 0; k < std::size(kSamples); ++k)
           s.pixel[k] = imgtest::PixelAt(back, kSamples[k].x, kSamples[k].y);
       seen.push_back(s);
-      input.PostDue(app.FrameCount() + 1, queue);
     };
-    EXPECT_TRUE(app.Init(AppInitParams{}));
-    backend.inputSource = nullptr;
+    PlayGame("30 key return\n60 click 150 270\n" + inputScript, frames, {.onFrame = see});
   }
   // The first frame from `from` on that `test` holds for.
   template <typename Test>
@@ -197,17 +177,7 @@ class ExtrasScreensTest : public testing::Test {
       if (test(seen[f])) return f;
     return seen.size();
   }
-  bool Logged(const std::string& part) const {
-    for (const std::string& line : log)
-      if (line.find(part) != std::string::npos) return true;
-    return false;
-  }
-
-  HeadlessBackend backend;
-  VirtualClock clock;
-  testsupport::TempDir dir;
   std::vector<Seen> seen;
-  std::vector<std::string> log;
 };
 
 TEST_F(ExtrasScreensTest, TheGalleryShowsWhatWasSeenAndItsViewerPagesAndPans) {

@@ -9,6 +9,7 @@
 
 #include "game/SystemSound.h"
 #include "game/save/GameSettings.h"
+#include "game/screens/ScreenTestUtil.h"
 #include "game/screens/dialog/YesNoManager.h"
 #include "game/screens/flow/Flow.h"
 #include "graphics/transition/Transitions.h"
@@ -111,46 +112,6 @@ TEST(FlowRulesTest, AFlowPageOutOfRangeOpensPageZero) {
 
 // ---- the screen over a story
 
-struct Sound final : ISystemSound {
-  bool Play(int, std::string_view) override { return true; }
-  bool PlayOnce(int, std::string_view) override { return true; }
-  bool IsPlaying(int) override { return false; }
-  void FadeOut(int, uint32_t) override {}
-  void Stop(int) override {}
-  void ApplyVolumes() override {}
-};
-
-struct Host final : IScreenHost {
-  explicit Host(CGameMain& game) : game(game) {}
-  CDirectDrawSurface* BackBuffer() override { return &frame; }
-  CTransitions* Transitions() override { return &runner; }
-  CGameMain& Game() override { return game; }
-  CYesNoManager& Dialog() override { return dialog; }
-  GameSettings& Settings() override { return settings; }
-  ISystemSound& SystemSound() override { return sound; }
-  void OpenTitleMenu() override { ++titleMenus; }
-  bool TitleQuestionAnsweredYes() override { return answerYes; }
-  void RequestQuit() override {}
-  bool WriteOptions() override {
-    ++optionWrites;
-    return true;
-  }
-  void PauseEffects(bool) override {}
-  void HoldStoryOverlays(bool) override {}
-  MousePoint Pointer() override { return pointer; }
-
-  CGameMain& game;
-  CDirectDrawSurface frame;
-  CTransitions runner;
-  CYesNoManager dialog;
-  GameSettings settings;
-  Sound sound;
-  MousePoint pointer{-1, -1};
-  bool answerYes = false;
-  int titleMenus = 0;
-  int optionWrites = 0;
-};
-
 // The sheets: state s of an item is the column s of 30 x 20; icons red, green, blue by state, buttons
 // dark red, dark green, dark blue (with a see-through corner), the line sheets yellow.
 const Rgba kIcon[3] = {{220, 0, 0, 255}, {0, 220, 0, 255}, {0, 0, 220, 255}};
@@ -201,9 +162,6 @@ class FlowTest : public testing::Test {
   FlowTest() : world({{"main.txt", "<TW 100000>\r\n"}}, FlowVariables()) {}
 
   void SetUp() override {
-    std::string lib = Items();
-    std::vector<uint8_t> scrambled = Bytes(lib);
-    ScrambleBuffer(scrambled.data(), scrambled.size(), LibKeySetting());
     std::vector<ArchiveSource> pictures;
     auto sheet = [](const Rgba(&looks)[3], bool seeThroughCorner) {
       return Bytes(imgtest::MakeBmp32(120, kCellHeight, [&looks, seeThroughCorner](int x, int y) {
@@ -219,7 +177,7 @@ class FlowTest : public testing::Test {
       pictures.push_back({CFlow::kLineSheets[page], Bytes(imgtest::SolidBmp(120, kCellHeight, kLine))});
     }
     Pack("system.arc", pictures, keys::kDefaultArchiveKey);
-    Pack("sys.arc", {{CFlow::kDefinitionFile, scrambled}}, keys::kDefaultSystemKey);
+    Pack("sys.arc", {{CFlow::kDefinitionFile, screentest::Scrambled(Items())}}, keys::kDefaultSystemKey);
     files.SetBaseDirectory(world.data.path());
     files.SetKeys(std::string(keys::kDefaultArchiveKey), std::string(keys::kDefaultSystemKey));
     ASSERT_TRUE(files.OpenArchives());
@@ -268,7 +226,7 @@ class FlowTest : public testing::Test {
 
   scripttest::World world;
   CFileSystem files;
-  Host host{world.game};
+  screentest::FakeScreenHost host{world.game};
   CFlow screen;
 };
 
@@ -372,7 +330,7 @@ TEST_F(FlowTest, TheCloseItemAndTheRightButtonFadeBackAndWriteTheOptionFile) {
     // Back towards the game screen (nothing redraws the story here).
     EXPECT_GT(PixelAt(host.frame, 500, 500) >> 16, 150u);
   }
-  EXPECT_EQ(host.optionWrites, 2);
+  EXPECT_EQ(host.written.size(), 2u);
   EXPECT_EQ(host.titleMenus, 0);
 }
 

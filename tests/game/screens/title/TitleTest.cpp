@@ -11,11 +11,12 @@
 #include "core/EngineClock.h"
 #include "game/GameApp.h"
 #include "game/SystemSound.h"
+#include "game/screens/PlayGameTest.h"
+#include "game/screens/ScreenTestUtil.h"
 #include "graphics/SurfaceRegistry.h"
 #include "platform/AtomicFile.h"
 #include "platform/Sjis.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "platform/headless/InputScript.h"
 #include "resource/Descramble.h"
 #include "resource/Keys.h"
 #include "resource/ResourceTestUtil.h"
@@ -25,15 +26,8 @@ using namespace platform;
 
 namespace {
 
-std::vector<uint8_t> Scrambled(const std::string& text) {
-  std::vector<uint8_t> bytes(text.begin(), text.end());
-  ScrambleBuffer(bytes.data(), bytes.size(), LibKeySetting());
-  return bytes;
-}
-
-std::vector<uint8_t> Bytes(const std::string& text) {
-  return std::vector<uint8_t>(text.begin(), text.end());
-}
+using restest::Bytes;
+using screentest::Scrambled;
 
 // The game's data: scripts that wait, a key table, the title's items and one bar of system buttons.
 void WriteGame(const std::filesystem::path& dir, bool withDemo = true) {
@@ -95,49 +89,30 @@ struct Seen {
   int icons = -1;  // group 1 of the system buttons
 };
 
-class TitleTest : public testing::Test {
+class TitleTest : public screentest::PlayGameTest {
  protected:
-  void SetUp() override {
-    backend.printBoxes = false;
-    SetCurrentBackend(&backend);
-  }
-  void TearDown() override { SetCurrentBackend(nullptr); }
-
-  // Plays the game with the input script (frames as in nvx --input) for at most `frames` frames; one
-  // Seen a frame, index 0 before the first. Returns the frames played.
+  // Plays the game with the input script for at most `frames` frames; one Seen a frame, index 0 before
+  // the first. Returns the frames played.
   uint64_t Play(const std::string& inputScript, uint64_t frames, bool withDemo = true) {
     WriteGame(dir.path(), withDemo);
-    InputScript input;
-    std::string error;
-    EXPECT_TRUE(input.Parse(inputScript, &error)) << error;
     seen.clear();
-    uint64_t played = 0;
-    {
-      CGameApp app(backend, clock, GamePaths{dir.path(), dir.path()});
-      app.SetFrameLimit(frames);
-      app.ErrorLog().observer = [this](const std::string& line) { log.push_back(SjisToUtf8(line)); };
-      backend.inputSource = [&](MessageQueue& queue) {
-        Seen s;
-        CTitle& title = app.TitleScreen();
-        s.title = title.IsRunning();
-        s.state = title.State();
-        s.page = title.Page();
-        s.hovered = title.Hovered();
-        s.story = app.GameMain().IsRunning();
-        s.script = app.GameMain().Script().Name();
-        s.sceneType = app.GameMain().State().sceneType;
-        s.first = app.Variables().GetInt("g_first");
-        s.dialog = app.Dialog().IsActive();
-        s.autoOn = app.GameMain().State().autoOn != 0;
-        s.icons = app.SystemButtons().IsGroupVisible(1);
-        seen.push_back(s);
-        input.PostDue(app.FrameCount() + 1, queue);
-      };
-      EXPECT_TRUE(app.Init(AppInitParams{}));
-      played = app.FrameCount();
-    }
-    backend.inputSource = nullptr;
-    return played;
+    auto see = [this](CGameApp& app) {
+      Seen s;
+      CTitle& title = app.TitleScreen();
+      s.title = title.IsRunning();
+      s.state = title.State();
+      s.page = title.Page();
+      s.hovered = title.Hovered();
+      s.story = app.GameMain().IsRunning();
+      s.script = app.GameMain().Script().Name();
+      s.sceneType = app.GameMain().State().sceneType;
+      s.first = app.Variables().GetInt("g_first");
+      s.dialog = app.Dialog().IsActive();
+      s.autoOn = app.GameMain().State().autoOn != 0;
+      s.icons = app.SystemButtons().IsGroupVisible(1);
+      seen.push_back(s);
+    };
+    return PlayGame(inputScript, frames, {.onFrame = see});
   }
   // The first frame from `from` on where the title shows its menu.
   size_t MenuFrom(size_t from = 0) const {
@@ -146,11 +121,7 @@ class TitleTest : public testing::Test {
     return seen.size();
   }
 
-  HeadlessBackend backend;
-  VirtualClock clock;
-  testsupport::TempDir dir;
   std::vector<Seen> seen;
-  std::vector<std::string> log;
 };
 
 TEST_F(TitleTest, DemoFirstThenAnyKeyTheMenuByKeysAndItem1StartsTheStory) {
@@ -284,9 +255,7 @@ TEST_F(TitleTest, WithoutItsDemoTheGameOpensAtTheMenu) {
   EXPECT_TRUE(seen[30].title);
   EXPECT_EQ(seen[30].state, CTitle::kMenu);
   EXPECT_FALSE(seen[30].story);
-  bool told = false;
-  for (const std::string& line : log) told = told || line.find("[demo.txt]") != std::string::npos;
-  EXPECT_TRUE(told) << "the missing demo is in the game error log";
+  EXPECT_TRUE(Logged("[demo.txt]")) << "the missing demo is in the game error log";
 }
 
 // A host for the parts of the title the game cannot reach yet: a load screen and an extras screen.
