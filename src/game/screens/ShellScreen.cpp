@@ -156,6 +156,7 @@ bool CShellScreen::HandleReturnToTitle() {
   // The story ends here: the screen's end must not start it again.
   SetEndCallback({});
   SetOwner(nullptr);
+  ReleaseScreen();
   EndScreen(false);
   game.ReturnToTitle();
   return true;

@@ -133,6 +133,9 @@ class CShellScreen : public CTask {
   // question has been answered, true after the game went back to the title on "yes" (the screen has
   // then ended). Call once a frame from the update.
   bool HandleReturnToTitle();
+  // What the screen holds while it is open (its pictures, its requests), let go of when it ends without
+  // its own close-down (a return to the title carried out from it).
+  virtual void ReleaseScreen() {}
   // Ends the screen: the held overlays come back, the effects move again, the caller's end callback runs
   // (the story starts again) and, with reopenTitle, the title opens its menu.
   void EndScreen(bool reopenTitle);

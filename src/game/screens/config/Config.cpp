@@ -386,12 +386,16 @@ void CConfig::Finish() {
   static_cast<void>(m_host->WriteOptions());
   m_host->ApplyPlayerSettings();
   m_host->SystemSound().StopAll();
+  ReleaseScreen();
+  EndScreen(!FromStory());
+}
+
+void CConfig::ReleaseScreen() {
   m_pages[0].Release();
   m_pages[1].Release();
   m_parts.Release();
   m_pageBase.Release();
   m_frame.Release();
-  EndScreen(!FromStory());
 }
 
 void CConfig::Stop() {
@@ -399,6 +403,7 @@ void CConfig::Stop() {
   SetEndCallback({});
   SetOwner(nullptr);
   m_state = kEndingTitle;
+  ReleaseScreen();
   EndScreen(false);
 }
 

@@ -93,6 +93,7 @@ class CConfig final : public CShellScreen {
   void ShowPage(int page);
   void Close();
   void Finish();
+  void ReleaseScreen() override;
   int AnimeSkip();
 
   int32_t m_state = kEndingTitle;

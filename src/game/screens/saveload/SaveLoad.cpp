@@ -346,15 +346,19 @@ void CSaveLoad::ActOnDialog() {
   }
 }
 
-void CSaveLoad::Finish(int state) {
-  m_state = state;
+void CSaveLoad::ReleaseScreen() {
   if (m_host) m_host->Game().Get<CSceneFamily>().ClearSaveRequest();
-  if (m_host) (void)m_host->WriteOptions();  // the last saved slot; a failure is in the game error log
   m_background.Release();
   m_parts.Release();
   m_backdrop.Release();
   m_frame.Release();
   for (CDirectDrawSurface& slot : m_slotPictures) slot.Release();
+}
+
+void CSaveLoad::Finish(int state) {
+  m_state = state;
+  if (m_host) (void)m_host->WriteOptions();  // the last saved slot; a failure is in the game error log
+  ReleaseScreen();
   EndScreen(state == kEndToTitle);
 }
 

@@ -107,6 +107,7 @@ class CSaveLoad : public CShellScreen {
   void Ask(int type, Pending pending);
   void Activate(int slot);
   void Finish(int state);
+  void ReleaseScreen() override;
   bool ItemShown(int n) const;
 
   CSaveFiles* m_files = nullptr;
