@@ -97,9 +97,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       return false;
     }
     std::string value = argv[++i];
-    const std::pair<const char*, std::string*> kTexts[] = {
-        {"--nvx", &o.nvx},     {"--data", &o.data},     {"--golden", &o.golden}, {"--out", &o.out},
-        {"--input", &o.input}, {"--first-input", &o.firstInput}, {"--config", &o.config}, {"--seed", &o.seed}};
+    const std::pair<const char*, std::string*> kTexts[] = {{"--nvx", &o.nvx},       {"--data", &o.data},
+                                                           {"--golden", &o.golden}, {"--out", &o.out},
+                                                           {"--input", &o.input},   {"--first-input", &o.firstInput},
+                                                           {"--config", &o.config}, {"--seed", &o.seed}};
     auto text = std::find_if(std::begin(kTexts), std::end(kTexts), [&](const auto& t) { return arg == t.first; });
     uint64_t number = 0;
     bool ok = true;

@@ -86,9 +86,10 @@ TEST_F(QuickSaveProgramTest, F9BringsBackTheFrameF5SavedAndTheStoryGoesOnFromIt)
   // Run 1: the second page is shown, F5 saves it and F9 loads it back at once (a load starts the backlog
   // afresh, so both runs compare frames, and the thumbnails of their saves, with the same backlog; its
   // cross-fade takes 30 frames), F5 saves it again, the story goes on to the third page.
-  ASSERT_EQ(Nvx(Input("one.txt", "60 click 500 400\n120 key f5\n125 key f9\n165 key f5\n170 click 500 400\n250 quit\n") +
-                "--dump '" + (dir / "one").string() + "' --dump-at 160,239"),
-            0)
+  ASSERT_EQ(
+      Nvx(Input("one.txt", "60 click 500 400\n120 key f5\n125 key f9\n165 key f5\n170 click 500 400\n250 quit\n") +
+          "--dump '" + (dir / "one").string() + "' --dump-at 160,239"),
+      0)
       << Output();
   const std::string saved = Read(QuickSave());
   ASSERT_FALSE(saved.empty()) << Output();
