@@ -262,7 +262,95 @@ def damaged_saves(nvx, data, work, rng, timeout):
     return save
 
 
-KINDS = ["title", "main", "pictures", "definitions", "lists", "saves"]
+KINDS = ["title", "main", "pictures", "definitions", "lists", "saves", "matrix"]
+TOUR = ROOT / "tests" / "e2e" / "inputs" / "tour.txt"
+TOUR_FRAMES = 2450
+# The story's own files, which every scene needs; the matrix damages the shell's.
+STORY_PICTURES = re.compile(r"^(win|win_tate|name|icon|sysbtn|title_trial|title_parts|panic|鍵)\.", re.I)
+
+
+def shell_files(gen):
+    """(archive, folder, compress, file) for every file of the shell screens in the unpacked sample."""
+    out = []
+    for p in sorted((gen / "system").iterdir()):
+        if not STORY_PICTURES.match(p.name):
+            out.append(("system", "system", True, p))
+    for p in sorted((gen / "sys").iterdir()):
+        if re.match(r"system(3-1|4|5-1|6-\d|7-1)\.lib$", p.name):
+            out.append(("sys", "sys", False, p))
+    for p in sorted((gen / "dat").iterdir()):
+        if "リスト" in p.name:
+            out.append(("dat", "dat", False, p))
+    return out
+
+
+def matrix_case(nvx, data, arc, work, case, timeout):
+    """The tour on a data folder with one shell file removed, cut in half or replaced by garbage; the
+    error log must name the file whenever the game read it."""
+    (archive, folder, compress, victim), how = case
+    out = work / f"{victim.stem}-{how}"
+    out.mkdir(parents=True)
+    game = out / "data"
+    game.mkdir()
+    for p in data.iterdir():
+        if p.suffix == ".arc" or p.name in ("nvx.ini", "movie"):
+            (game / p.name).symlink_to(p.resolve())
+    files = []
+    for p in sorted(victim.parent.iterdir()):
+        if p != victim:
+            files.append(p)
+        elif how != "removed":
+            body = p.read_bytes()
+            body = body[: len(body) // 2] if how == "halved" else bytes((i * 37 + 11) & 255 for i in range(97))
+            (out / p.name).write_bytes(body)
+            files.append(out / p.name)
+    (game / f"{archive}.arc").unlink()
+    nvx_arc_pack(arc, game / f"{archive}.arc", files, compress)
+    save, lock = out / "save", out / "lock"
+    save.mkdir()
+    lock.mkdir()
+    cmd = [nvx, "--headless", "--strict", "--data", str(game), "--frames", str(TOUR_FRAMES), "--input", str(TOUR),
+           "--save-dir", str(save), "--seed", "1", "--start", "main.txt:afterword"]
+    env = dict(os.environ, XDG_RUNTIME_DIR=str(lock), UBSAN_OPTIONS="print_stacktrace=1")
+    label = f"{victim.name} {how}"
+    try:
+        done = subprocess.run(cmd, env=env, capture_output=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return label, [f"hang: no end within {timeout} s"], ""
+    err = done.stderr.decode("utf-8", "replace")
+    (out / "nvx.log").write_text(err)
+    problems = []
+    if SANITIZER.search(err):
+        problems.append(f"sanitizer report (log {out}/nvx.log)")
+    if done.returncode not in (0, 3):
+        problems.append(f"exit status {done.returncode} (log {out}/nvx.log)")
+    for line in err.splitlines():
+        if ERROR_LINE.search(line) and not NAMES_FILE.search(line):
+            problems.append(f"an error line naming no file: {line}")
+    named = victim.name.lower() in err.lower()
+    if not problems:
+        shutil.rmtree(out, ignore_errors=True)
+    return label, problems, "" if named else "not named"
+
+
+def run_matrix(args, arc, work):
+    from concurrent.futures import ThreadPoolExecutor
+    gen = args.gen or args.data.parent / "sample-gen"
+    cases = [(f, how) for f in shell_files(gen) for how in ("removed", "halved", "garbage")]
+    failed = 0
+    unnamed = []
+    with ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        for label, problems, note in pool.map(
+                lambda c: matrix_case(args.nvx, args.data, arc, work / "matrix", c, args.timeout), cases):
+            print(f"{'FAIL' if problems else 'ok  '} {label}" + (f" ({note})" if note else ""), flush=True)
+            for p in problems[:10]:
+                print(f"    {p}")
+            failed += bool(problems)
+            if note:
+                unnamed.append(label)
+    if unnamed:
+        print(f"{len(unnamed)} damaged file(s) never named in the error log (unread by the tour, or unreported)")
+    return failed
 
 
 def main():
@@ -277,6 +365,7 @@ def main():
     ap.add_argument("--timeout", type=int, default=300)
     ap.add_argument("--out", type=Path, help="work folder (default: a temporary one)")
     ap.add_argument("--keep", action="store_true", help="keep the work folder")
+    ap.add_argument("--jobs", type=int, default=4, help="matrix runs at a time")
     args = ap.parse_args()
     try:
         seeds = [int(s) for s in args.seeds.split(",")]
@@ -293,6 +382,9 @@ def main():
         work.mkdir(parents=True)
     rects = button_rects()
     failed = 0
+    if "matrix" in kinds:
+        kinds.remove("matrix")
+        failed += run_matrix(args, arc, work)
     for seed in seeds:
         rng = random.Random(seed)
         for kind in kinds:
