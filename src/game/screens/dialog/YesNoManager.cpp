@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game/DefinitionFile.h"
+#include "game/screens/ShellScreen.h"
 #include "graphics/image/ImageLoaders.h"
 #include "platform/Messages.h"
 #include "platform/Sjis.h"
@@ -55,13 +56,14 @@ uint32_t CYesNoManager::Open(int type) {
   }
   const int format = m_target ? m_target->GetPixelFormat() : 8888;
   m_picture.Release();
-  if (const char* file = PictureOf(type)) LoadSurface(file, &m_picture);
+  // A missing or damaged picture is named in the game error log; the question is asked all the same.
+  if (const char* file = PictureOf(type)) static_cast<void>(LoadShellPicture(file, m_picture));
   // A type without its picture still asks: an empty picture, with the buttons drawn on it.
   if (!m_picture.HasPixelMemory() || m_picture.GetPixelFormat() != format) {
     m_picture.Release();
     m_picture.Create(kWidth, kHeight, DDSCAPS_SYSTEMMEMORY, format);
   }
-  LoadSurface(kPartsFile, &m_parts);
+  static_cast<void>(LoadShellPicture(kPartsFile, m_parts));
   DrawButton(m_picture, kYesX, 0, kNormal);
   DrawButton(m_picture, kNoX, 1, kNormal);
   m_picture.ClearDirtyRect();

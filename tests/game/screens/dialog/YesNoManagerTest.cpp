@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/GameErrorLog.h"
 #include "game/screens/dialog/YesNoManager.h"
 #include "graphics/SurfaceRegistry.h"
 #include "platform/Messages.h"
+#include "platform/Sjis.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "script/image/ImageTestUtil.h"
 
@@ -234,10 +236,17 @@ TEST_F(YesNoManagerTest, ConfirmationsOffAnswerYesAtOnceUpToType11) {
   EXPECT_EQ(dialog.AnswerTo(question), CYesNoManager::Answer::kPending);
 }
 
-TEST_F(YesNoManagerTest, AMissingPictureStillAsksWithItsButtons) {
+TEST_F(YesNoManagerTest, AMissingPictureStillAsksWithItsButtonsAndIsNamedInTheErrorLog) {
   EXPECT_EQ(CYesNoManager::PictureOf(CYesNoManager::kDefaults), std::string("dlg_defulte.BMP"));
   EXPECT_EQ(CYesNoManager::PictureOf(4), nullptr);
+  CGameErrorLog log;
+  std::vector<std::string> lines;
+  log.observer = [&lines](const std::string& line) { lines.push_back(SjisToUtf8(line)); };
+  CGameErrorLog::SetCurrent(&log);
   const uint32_t question = OpenShown(CYesNoManager::kLoad);  // no dlg_load.BMP in the folder
+  CGameErrorLog::SetCurrent(nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("[dlg_load.BMP]"), std::string::npos) << lines[0];
   EXPECT_EQ(PixelAt(frame, 512, 250), Darkened(63)) << "no panel";
   EXPECT_EQ(PixelAt(frame, 600, 320), Rgb(100, 0, 0)) << "NO is drawn";
   MoveTo(600, 320);
