@@ -29,6 +29,9 @@ void CShell::AskReturnToTitle(int question) {
   if (!game.IsRunning() && !m_storyScreenOpen) return;
   const uint32_t asked = m_app.Dialog().Open(question);
   if (asked == 0) return;
+  // The story does not play on behind the question, as behind the quit question.
+  game.SetAuto(0);
+  game.SetSkip(0);
   m_titleQuestion = asked;
   game.EditState().titleConfirm = 1;
 }

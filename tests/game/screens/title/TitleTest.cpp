@@ -231,7 +231,8 @@ TEST_F(TitleTest, TheStorysIconsAndTheWayBackToTheTitle) {
       "130 click 620 20\n"                         // AUTO again: off, not stopped by the press and on again
       "140 click 620 20\n"                         // on
       "150 click 300 300\n"                        // a press in the story stops auto
-      "170 key f12\n"                              // back to the title? (F12)
+      "160 click 620 20\n"                         // on again
+      "170 key f12\n"                              // back to the title? (F12), which stops it
       "185 key left\n187 key return\n",            // yes
       260);
   ASSERT_TRUE(seen[110].story);
@@ -240,7 +241,9 @@ TEST_F(TitleTest, TheStorysIconsAndTheWayBackToTheTitle) {
   EXPECT_FALSE(seen[135].autoOn);
   EXPECT_TRUE(seen[145].autoOn);
   EXPECT_FALSE(seen[155].autoOn);
+  EXPECT_TRUE(seen[165].autoOn);
   EXPECT_TRUE(seen[180].dialog);
+  EXPECT_FALSE(seen[180].autoOn) << "the story does not play on behind the question";
   EXPECT_TRUE(seen[180].story);
   ASSERT_GT(seen.size(), 250u);
   EXPECT_FALSE(seen[250].story);
