@@ -4,7 +4,6 @@
 #include "game/GameApp.h"
 #include "script/SceneFamily.h"
 #include "script/choice/ChoiceFamily.h"
-#include "script/transition/TransitionFamily.h"
 
 // ---- State ----
 
@@ -118,9 +117,8 @@ void CGameActions::QuickSave(std::string_view fileName) {
 void CGameActions::QuickLoad(std::string_view fileName, bool loadFile) {
   // A refused load leaves the game as it was (logged); either way the screen is drawn anew and shown
   // with a cross-fade while the story waits.
+  if (m_app.GameMain().IsRunning()) static_cast<void>(m_app.ScreenFade().Begin(m_app.GameMain(), kQuickLoadFadeMs));
   if (loadFile) static_cast<void>(m_app.SaveFiles().LoadSaveFile(fileName));
-  if (m_app.GameMain().IsRunning())
-    static_cast<void>(m_app.GameMain().Get<CTransitionFamily>().FadeInFromScreen(kQuickLoadFadeMs));
 }
 void CGameActions::LoadSelectionSave() {
   static_cast<void>(m_app.SaveFiles().LoadSelectionSave());

@@ -65,6 +65,7 @@ CGameApp::CGameApp(platform::Backend& backend, platform::Clock& clock, const Gam
   m_dialog.SetConfirmationsOption([this] { return m_settings.ConfirmationsOn(); });
   m_systemButtons.SetHost(&m_systemButtonHost);
   m_titleScreen.SetHost(&m_shell);
+  m_screenFade.SetTarget(&m_draw.BackBuffer());
   m_config.SetHost(&m_shell);
   m_flow.SetHost(&m_shell);
   m_titleScreen.SetTarget(&m_draw.BackBuffer());
@@ -364,6 +365,7 @@ void CGameApp::Shutdown() {
   m_gameMain.End();
   m_dialog.End();
   m_titleScreen.End();
+  m_screenFade.End();
   m_config.Stop();
   m_cgGallery.Close();
   m_sceneReplay.Close();

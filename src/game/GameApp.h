@@ -13,6 +13,7 @@
 #include "game/ActionDispatcher.h"
 #include "game/GameActions.h"
 #include "game/MovieIni.h"
+#include "game/ScreenCrossFade.h"
 #include "game/Shell.h"
 #include "game/SystemButtonHost.h"
 #include "game/SystemSound.h"
@@ -113,6 +114,8 @@ class CGameApp : public CNVXApp {
   // The icons over the story.
   CSystemButtonManager& SystemButtons() { return m_systemButtons; }
   CTitle& TitleScreen() { return m_titleScreen; }
+  // The cross-fade of the whole frame after a load (the quick load, the load screen over the story).
+  CScreenCrossFade& ScreenFade() { return m_screenFade; }
   // The ten transition tasks the story and the screens run their cross-fades on.
   CTransitions& TransitionRunner() { return m_transitions; }
   CShell& Shell() { return m_shell; }
@@ -199,6 +202,7 @@ class CGameApp : public CNVXApp {
   CTitle m_titleScreen;
   // The ten transition tasks, made once and lent to the story's Update.
   CTransitions m_transitions;
+  CScreenCrossFade m_screenFade;
   CTextLog m_textLog;
   CGameMain m_gameMain;
   CSystemChannels m_systemSound{m_gameMain};

@@ -226,6 +226,10 @@ CMovieDxShow* CShell::MoviePlayer() {
   return &m_app.Movie();
 }
 
+void CShell::CrossFadeToNextFrame(uint32_t ms, CDirectDrawSurface* from) {
+  static_cast<void>(m_app.ScreenFade().Begin(m_app.GameMain(), ms, from));
+}
+
 void CShell::HoldStoryOverlays(bool held) {
   CDrawMessage& draw = m_app.GameMain().Get<CWindowFamily>().DrawTask();
   if (held) {

@@ -79,6 +79,7 @@ class CShell : public IGameShell, public ITitleHost, public IScreenHost {
   bool WriteOptions() override;
   void PauseEffects(bool paused) override;
   void HoldStoryOverlays(bool held) override;
+  void CrossFadeToNextFrame(uint32_t ms, CDirectDrawSurface* from) override;
   void NoteStoryScreen(bool open) override { m_storyScreenOpen = open; }
   int32_t Variable(std::string_view name) override;
   bool SwitchDisplay(bool fullScreen, int wide, int sizeMode, int filter) override;

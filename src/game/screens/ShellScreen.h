@@ -50,6 +50,9 @@ class IScreenHost {
   virtual void HoldStoryOverlays(bool held) = 0;
   // The pointer in logical coordinates.
   virtual MousePoint Pointer() { return GetMousePosition(); }
+  // The frame as it is now (or `from`) cross-faded over `ms` to the next one drawn (the story after a
+  // load), the story waiting meanwhile; nothing without a frame.
+  virtual void CrossFadeToNextFrame(uint32_t /*ms*/, CDirectDrawSurface* /*from*/) {}
   // A screen took the story over (open) or gave it back: the story's questions (the return to the title)
   // may be asked while it is open.
   virtual void NoteStoryScreen(bool /*open*/) {}

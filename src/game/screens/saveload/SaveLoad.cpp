@@ -318,6 +318,8 @@ void CSaveLoad::ActOnDialog() {
       if (m_fromStory) {
         // A file that cannot be loaded leaves the story as it was and the screen open (logged).
         if (!m_files->LoadSaveFile(name)) break;
+        // The load starts the story's windows and icons again; they stay under the screen until it ends.
+        m_host->HoldStoryOverlays(true);
         m_loadedInStory = true;
       } else {
         // The title starts the story from the file: one it cannot load is refused here.
@@ -381,7 +383,10 @@ uint32_t CSaveLoad::Update() {
       if (!m_fromStory) {
         Finish(m_loadRequested ? kEnd : kEndToTitle);
       } else if (m_loadedInStory) {
-        // The loaded story draws its own screen from the next frame on.
+        // From the screen (drawn without the loaded story's windows, which the load brought back) to the
+        // loaded story's first frame, while the story waits.
+        DrawFrame(m_frame, false);
+        if (m_host) m_host->CrossFadeToNextFrame(kFadeMs, &m_frame);
         Finish(kEnd);
       } else {
         m_state = kEnd;
