@@ -115,10 +115,12 @@ void CGameActions::QuickSave(std::string_view fileName) {
   static_cast<void>(m_app.SaveFiles().WriteSaveFile(fileName));  // a failure is in the game error log
 }
 void CGameActions::QuickLoad(std::string_view fileName, bool loadFile) {
-  // A refused load leaves the game as it was (logged); either way the screen is drawn anew and shown
+  // A refused load leaves the game as it was; either way the screen is drawn anew and shown
   // with a cross-fade while the story waits.
   if (m_app.GameMain().IsRunning()) static_cast<void>(m_app.ScreenFade().Begin(m_app.GameMain(), kQuickLoadFadeMs));
-  if (loadFile) static_cast<void>(m_app.SaveFiles().LoadSaveFile(fileName));
+  // No quick save yet is nothing to report; a damaged one is logged by the load.
+  if (loadFile && m_app.SaveFiles().SaveFileExists(fileName))
+    static_cast<void>(m_app.SaveFiles().LoadSaveFile(fileName));
 }
 void CGameActions::LoadSelectionSave() {
   static_cast<void>(m_app.SaveFiles().LoadSelectionSave());

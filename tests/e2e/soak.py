@@ -120,9 +120,9 @@ def make_script(seed, frames, rects):
 # A line of the game error log as the headless run prints it, and one that names a file.
 ERROR_LINE = re.compile(r"\[×\]|:\d+: ")
 NAMES_FILE = re.compile(r"\[[^\]]*\.[A-Za-z0-9]{2,4}[^\]]*\]|[^\s:]+\.(txt|csv|lib|bmp|png|sav|dat|ogg)\b", re.I)
-# Lines a clean game prints by design: F9 before any F5 (the quick load logs the missing file), and
-# the panic cover's text editor asking to save when the game is quit under it.
-EXPECTED = re.compile(r"save file not found: .*save99\.sav$|^メモ帳: ")
+# Lines a clean game prints by design: the panic cover's text editor asking to save when the game is
+# quit under it.
+EXPECTED = re.compile(r"^メモ帳: ")
 SANITIZER = re.compile(r"ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer|SUMMARY: \w+Sanitizer")
 
 

@@ -127,10 +127,12 @@ TEST_F(QuickSaveProgramTest, ADamagedQuickSaveIsRefusedAndTheGameGoesOn) {
       << "--strict: the refusal is in the game error log";
   EXPECT_NE(Output().find("save99.sav"), std::string::npos) << Output();
   EXPECT_TRUE(Read(QuickSave()) == std::string(130636, '\x01')) << "the file is left alone";
-  // The same key with no file at all, which loads nothing: the same frame.
+  // The same key with no quick save yet, which loads nothing and is no fault of the data (a strict run
+  // stays clean): the same frame.
   ASSERT_EQ(
       Nvx(Input("two.txt", "60 key f9\n90 quit\n") + "--dump '" + (dir / "two").string() + "' --dump-at 89", "nofile"),
-      3);
+      0)
+      << Output();
   EXPECT_TRUE(Read(dir / "one" / "frame-000089.png") == Read(dir / "two" / "frame-000089.png")) << "the game as it was";
 }
 
