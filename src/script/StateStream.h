@@ -32,6 +32,12 @@ class StateWriter {
     m_bytes.insert(m_bytes.end(), text, text + N);
   }
 
+  // Bytes as they are (a picture, a name of fixed size).
+  void Raw(const void* bytes, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    m_bytes.insert(m_bytes.end(), b, b + n);
+  }
+
   const std::vector<uint8_t>& Bytes() const { return m_bytes; }
 
  private:
@@ -63,6 +69,14 @@ class StateReader {
     else
       std::memset(text, 0, N);
     text[N - 1] = 0;
+  }
+
+  // Bytes as they are; zeros past the end.
+  void Raw(void* bytes, size_t n) {
+    if (Take(n))
+      std::memcpy(bytes, m_data + m_at - n, n);
+    else
+      std::memset(bytes, 0, n);
   }
 
   [[nodiscard]] bool Ok() const { return !m_failed; }

@@ -16,15 +16,7 @@ constexpr int32_t kMaxCells = 400;
 // Bytes as stored: a 32-byte variable name has no terminator, and plain records keep every byte.
 template <class Stream, class Byte>
 void Raw(Stream& s, Byte* bytes, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    if constexpr (std::is_const_v<Byte>) {
-      s.Field(static_cast<uint8_t>(bytes[i]));
-    } else {
-      uint8_t b = 0;
-      s.Field(b);
-      bytes[i] = static_cast<Byte>(b);
-    }
-  }
+  s.Raw(bytes, n);
 }
 
 template <class Stream, StateOf<SaveDate> State>
