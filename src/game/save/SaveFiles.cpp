@@ -307,18 +307,11 @@ bool CSaveFiles::LoadSaveFile(std::string_view name) {
   m_game.SetSkip(0);
   m_game.SetAuto(0);
   if (m_hooks.writeOptionFile) (void)m_hooks.writeOptionFile();
-  const std::filesystem::path path = PathOf(name);
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) return Fail("save file not found: " + path.string());
   auto contents = std::make_unique<SaveFileContents>();
-  const SaveParse parsed = ParseSaveFile(bytes, *contents);
-  if (parsed != SaveParse::kOk) return Fail(std::string(SaveParseMessage(parsed)) + ": " + path.string());
-  const std::string_view script = TextOf(contents->header.script);
   // The script is checked before the game is touched: Apply fails only before its teardown.
-  if (m_hooks.scriptExists && !m_hooks.scriptExists(script))
-    return Fail("save file names a script that does not exist: " + path.string() + " [" + std::string(script) + "]");
+  if (!ReadLoadable(name, *contents)) return false;
   if (!Apply(*contents))
-    return Fail("save file names a script that cannot be loaded or a position past its end: " + path.string());
+    return Fail("save file names a script that cannot be loaded or a position past its end: " + PathOf(name).string());
   if (name != kSelectionSave) (void)DeleteSaveFile(kSelectionSave);
   if (m_hooks.readOptionFile) m_hooks.readOptionFile();
   m_lastError.clear();
@@ -360,13 +353,17 @@ CSaveFiles::Date CSaveFiles::ReadSaveDate(std::string_view name) const {
 
 bool CSaveFiles::SaveFileLoadable(std::string_view name) {
   if (!UsableName(name)) return Fail("unusable save file name");
+  auto contents = std::make_unique<SaveFileContents>();
+  return ReadLoadable(name, *contents);
+}
+
+bool CSaveFiles::ReadLoadable(std::string_view name, SaveFileContents& contents) {
   const std::filesystem::path path = PathOf(name);
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) return Fail("save file not found: " + path.string());
-  auto contents = std::make_unique<SaveFileContents>();
-  const SaveParse parsed = ParseSaveFile(bytes, *contents);
+  const SaveParse parsed = ParseSaveFile(bytes, contents);
   if (parsed != SaveParse::kOk) return Fail(std::string(SaveParseMessage(parsed)) + ": " + path.string());
-  const std::string_view script = TextOf(contents->header.script);
+  const std::string_view script = TextOf(contents.header.script);
   if (m_hooks.scriptExists && !m_hooks.scriptExists(script))
     return Fail("save file names a script that does not exist: " + path.string() + " [" + std::string(script) + "]");
   return true;

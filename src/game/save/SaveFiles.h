@@ -117,6 +117,9 @@ class CSaveFiles {
  private:
   static bool UsableName(std::string_view name);
   bool Fail(std::string message);
+  // Reads and parses the file into `contents` and checks that its script exists; false, logged, when
+  // it is missing, damaged or names no script of the game.
+  [[nodiscard]] bool ReadLoadable(std::string_view name, SaveFileContents& contents);
 
   CGameMain& m_game;
   std::filesystem::path m_writeDir;
