@@ -3,21 +3,17 @@
 
 #include <algorithm>
 
-#include "core/GameErrorLog.h"
 #include "game/save/GameSettings.h"
 #include "game/screens/dialog/YesNoManager.h"
-#include "graphics/image/ImageLoaders.h"
 #include "graphics/transition/Transitions.h"
-#include "platform/Sjis.h"
 #include "script/GameMain.h"
+#include "script/message/MessagePictures.h"
 #include "script/choice/ChoiceFamily.h"
 #include "script/movie/MovieFamily.h"
 
 bool LoadShellPicture(const char* name, CDirectDrawSurface& surface) {
-  LoadSurface(name, &surface);
-  if (surface.HasPixelMemory()) return true;
-  GameErrorLog().ReportDetail(sjis(u8"[×]画像ファイルを読み込めませんでした"), name ? name : "");
-  return false;
+  // The same search and report as the message windows' pictures.
+  return LoadMessagePicture(name, surface);
 }
 
 void DrawShellBackdrop(CDirectDrawSurface& picture, int opacityPercent) {
