@@ -21,34 +21,8 @@
 
 namespace {
 
-// A 32-bit BMP from a pixel function returning 0xAARRGGBB.
-template <class Pixel>
-std::vector<uint8_t> Bmp32(int width, int height, Pixel pixel) {
-  std::vector<uint8_t> out(54 + size_t(width) * size_t(height) * 4, 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
-  };
-  out[0] = 'B';
-  out[1] = 'M';
-  put32(2, uint32_t(out.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, uint32_t(width));
-  put32(22, uint32_t(height));
-  out[26] = 1;
-  out[28] = 32;
-  size_t at = 54;
-  for (int y = height - 1; y >= 0; --y)
-    for (int x = 0; x < width; ++x) {
-      const uint32_t p = pixel(x, y);
-      for (int shift : {0, 8, 16, 24}) out[at++] = uint8_t(p >> shift);
-    }
-  return out;
-}
-
-std::vector<uint8_t> Bytes(const std::string& s) {
-  return std::vector<uint8_t>(s.begin(), s.end());
-}
+using benchutil::Bmp32;
+using benchutil::Bytes;
 
 // A node of 100 x 40 with rounded-off corners (see-through), so the sheets are blended.
 uint32_t NodePixel(int x, int y, uint32_t colour) {

@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "core/GameErrorLog.h"
 #include "game/SystemSound.h"
 #include "game/save/GameSettings.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveFiles.h"
+#include "game/screens/ScreenTestUtil.h"
 #include "game/screens/dialog/YesNoManager.h"
 #include "game/screens/saveload/SaveLoad.h"
 #include "platform/Sjis.h"
@@ -30,65 +32,8 @@
 
 namespace {
 
-// A 32-bit BMP from a pixel function returning 0xAARRGGBB.
-template <class Pixel>
-std::vector<uint8_t> Bmp32(int width, int height, Pixel pixel) {
-  std::vector<uint8_t> out(54 + size_t(width) * size_t(height) * 4, 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
-  };
-  out[0] = 'B';
-  out[1] = 'M';
-  put32(2, uint32_t(out.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, uint32_t(width));
-  put32(22, uint32_t(height));
-  out[26] = 1;
-  out[28] = 32;
-  size_t at = 54;
-  for (int y = height - 1; y >= 0; --y)
-    for (int x = 0; x < width; ++x) {
-      const uint32_t p = pixel(x, y);
-      for (int shift : {0, 8, 16, 24}) out[at++] = uint8_t(p >> shift);
-    }
-  return out;
-}
-
-std::vector<uint8_t> Bytes(const std::string& s) {
-  return std::vector<uint8_t>(s.begin(), s.end());
-}
-
-struct Sound final : ISystemSound {
-  bool Play(int, std::string_view) override { return true; }
-  bool PlayOnce(int, std::string_view) override { return true; }
-  bool IsPlaying(int) override { return false; }
-  void FadeOut(int, uint32_t) override {}
-  void Stop(int) override {}
-  void ApplyVolumes() override {}
-};
-
-struct Host final : IScreenHost {
-  explicit Host(CGameMain& game) : game(game) {}
-  CDirectDrawSurface* BackBuffer() override { return &frame; }
-  CTransitions* Transitions() override { return nullptr; }
-  CGameMain& Game() override { return game; }
-  CYesNoManager& Dialog() override { return dialog; }
-  GameSettings& Settings() override { return settings; }
-  ISystemSound& SystemSound() override { return sound; }
-  void OpenTitleMenu() override {}
-  bool TitleQuestionAnsweredYes() override { return false; }
-  void RequestQuit() override {}
-  bool WriteOptions() override { return true; }
-  void PauseEffects(bool) override {}
-  void HoldStoryOverlays(bool) override {}
-  MousePoint Pointer() override { return {-1, -1}; }
-  CGameMain& game;
-  CDirectDrawSurface frame;
-  CYesNoManager dialog;
-  GameSettings settings;
-  Sound sound;
-};
+using benchutil::Bmp32;
+using benchutil::Bytes;
 
 std::string Item(int x, int y, int w, int h, int sx, int sy, int stepX, int stepY) {
   std::string line =
@@ -150,6 +95,7 @@ struct SaveLoadBench {
       std::ofstream(dir / "save" / CSaveLoad::SlotFileName(0, k), std::ios::binary)
           .write(bytes.data(), std::streamsize(bytes.size()));
     saves.SetWriteDirectory(dir);
+    host.transitions = nullptr;  // the screen changes at once
     host.frame.Create(1024, 768, DDSCAPS_SYSTEMMEMORY, 8888);
     host.dialog.SetTarget(&host.frame);
     screen.SetHost(&host);
@@ -190,7 +136,7 @@ struct SaveLoadBench {
   VariableStore vars;
   CGameMain game;
   CSaveFiles saves;
-  Host host{game};
+  screentest::FakeScreenHost host{game};
   CSaveLoad screen;
   bool ok = false;
 };
@@ -235,13 +181,7 @@ void BM_SaveLoadFrameWithDialog(benchmark::State& state) {
 }
 
 void BM_SaveLoadFrameReferenceMemcpy(benchmark::State& state) {
-  std::vector<uint8_t> from(1024 * 768 * 4, 7), to(from.size());
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), from.size());
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(from.size()));
+  benchutil::FrameMemcpy(state);
 }
 
 }  // namespace
