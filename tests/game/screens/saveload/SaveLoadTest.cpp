@@ -19,6 +19,7 @@
 #include "game/save/GameSettings.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveFiles.h"
+#include "game/screens/ScreenTestUtil.h"
 #include "game/screens/dialog/YesNoManager.h"
 #include "game/screens/saveload/SaveLoad.h"
 #include "platform/AtomicFile.h"
@@ -119,45 +120,21 @@ TEST(SaveLoadScreen, ThumbnailIsDrawnOpaqueIntoItsRectangle) {
 
 namespace {
 
-struct QuietSound final : ISystemSound {
-  bool Play(int, std::string_view) override { return true; }
-  bool PlayOnce(int, std::string_view) override { return true; }
-  bool IsPlaying(int) override { return false; }
-  void FadeOut(int, uint32_t) override {}
-  void Stop(int) override {}
-  void ApplyVolumes() override {}
-};
-
-struct Host final : IScreenHost {
-  explicit Host(CGameMain& game) : game(game) {}
-  CDirectDrawSurface* BackBuffer() override { return nullptr; }
-  CTransitions* Transitions() override { return nullptr; }
-  CGameMain& Game() override { return game; }
-  CYesNoManager& Dialog() override { return dialog; }
-  GameSettings& Settings() override { return settings; }
-  ISystemSound& SystemSound() override { return sound; }
-  void OpenTitleMenu() override { ++titleMenus; }
-  bool TitleQuestionAnsweredYes() override { return false; }
-  void RequestQuit() override {}
-  // The option file's bytes as they would be written.
-  bool WriteOptions() override {
-    StateWriter out;
-    WriteSettingsRecord(out, settings.Record());
-    written = out.Bytes();
-    return true;
+// The screens' fake host without a frame or a transition runner (the screen changes at once).
+struct Host final : screentest::FakeScreenHost {
+  explicit Host(CGameMain& game) : FakeScreenHost(game) {
+    backBuffer = nullptr;
+    transitions = nullptr;
   }
-  void PauseEffects(bool) override {}
-  void HoldStoryOverlays(bool) override {}
-  MousePoint Pointer() override { return pointer; }
-
-  CGameMain& game;
-  CYesNoManager dialog;
-  GameSettings settings;
-  QuietSound sound;
-  MousePoint pointer{-1, -1};
-  int titleMenus = 0;
-  std::vector<uint8_t> written;
 };
+
+// The bytes of the option file's record as the host was last asked to write it; none before.
+std::vector<uint8_t> OptionBytes(const Host& host) {
+  if (host.written.empty()) return {};
+  StateWriter out;
+  WriteSettingsRecord(out, host.written.back());
+  return out.Bytes();
+}
 
 // Item n 20 x 20 at (28 (n - 1), 10).
 std::string Items() {
@@ -293,8 +270,8 @@ TEST_F(SaveLoadTest, TwoClicksWithinTwentyFramesSaveIntoAnEmptySlotAndRememberIt
     EXPECT_EQ(Shown(c.slot), c.saved) << "the page is drawn again";
     if (c.saved) {
       EXPECT_EQ(LastSaved(), std::make_pair(c.page, c.slot));
-      EXPECT_EQ(WordAt(host.written, 112), c.page) << "the option file at once";
-      EXPECT_EQ(WordAt(host.written, 116), c.slot);
+      EXPECT_EQ(WordAt(OptionBytes(host), 112), c.page) << "the option file at once";
+      EXPECT_EQ(WordAt(OptionBytes(host), 116), c.slot);
     } else {
       EXPECT_EQ(LastSaved(), before);
       EXPECT_TRUE(host.written.empty());
@@ -351,8 +328,8 @@ TEST_F(SaveLoadTest, DeleteWithConfirmationsOffRemovesTheFileAndTheSlotWrittenLa
   EXPECT_FALSE(Exists("save14.sav"));
   EXPECT_EQ(LastSaved(), std::make_pair(0, -1));
   Close();
-  EXPECT_EQ(WordAt(host.written, 112), 0) << "the option file when the screen closes";
-  EXPECT_EQ(WordAt(host.written, 116), -1);
+  EXPECT_EQ(WordAt(OptionBytes(host), 112), 0) << "the option file when the screen closes";
+  EXPECT_EQ(WordAt(OptionBytes(host), 116), -1);
 
   Open(CSaveLoad::kSave);
   EXPECT_EQ(screen.Page(), 0) << "the next opening starts on page 0";
