@@ -1,7 +1,6 @@
 // The flow chart: one frame of its busiest page (page 3, every node of the 81 shown, tabs and close
 // blended from their sheets) against a memcpy of the 1024 x 768 frame.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,12 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "BenchGame.h"
 #include "BenchUtil.h"
-#include "core/GameErrorLog.h"
 #include "game/screens/ScreenTestUtil.h"
 #include "game/screens/flow/Flow.h"
 #include "resource/ArchiveWriter.h"
-#include "resource/FileSystem.h"
 #include "resource/Keys.h"
 #include "script/GameMain.h"
 #include "script/VariableStore.h"
@@ -33,9 +31,6 @@ uint32_t NodePixel(int x, int y, uint32_t colour) {
 
 struct FlowBench {
   FlowBench() {
-    log.Setup(1, nullptr, "");
-    CGameErrorLog::SetCurrent(&log);
-    std::filesystem::create_directories(dir);
     // Every variable of the rules, all 1: every node that can be shown is.
     std::set<std::string> names = {"flow_page", "flow_no"};
     for (int item = flow::kFirstItem; item <= flow::kLastItem; ++item)
@@ -68,14 +63,11 @@ struct FlowBench {
     }
     const std::vector<ArchiveSource> data = {{"variable.csv", Bytes(csv)}}, scripts,
                                      system = {{CFlow::kDefinitionFile, screentest::Scrambled(items)}};
-    ok = Pack("dat.arc", data, keys::kDefaultArchiveKey);
-    ok = Pack("msg.arc", scripts, keys::kDefaultArchiveKey) && ok;
-    ok = Pack("sys.arc", system, keys::kDefaultSystemKey) && ok;
-    ok = Pack("system.arc", pictures, keys::kDefaultArchiveKey) && ok;
-    files.SetBaseDirectory(dir);
-    files.SetKeys(std::string(keys::kDefaultArchiveKey), std::string(keys::kDefaultSystemKey));
-    ok = ok && files.OpenArchives();
-    CFileSystem::SetCurrent(&files);
+    ok = folder.Pack("dat.arc", data, keys::kDefaultArchiveKey);
+    ok = folder.Pack("msg.arc", scripts, keys::kDefaultArchiveKey) && ok;
+    ok = folder.Pack("sys.arc", system, keys::kDefaultSystemKey) && ok;
+    ok = folder.Pack("system.arc", pictures, keys::kDefaultArchiveKey) && ok;
+    ok = ok && folder.Open();
     vars.LoadDefinitions("variable.csv");
     vars.SetInt("flow_page", 4);
     vars.SetInt("flow_no", 3);
@@ -86,23 +78,9 @@ struct FlowBench {
     game.Start();
     ok = ok && flow.Open(game, {}, false) && flow.Page() == 3 && flow.Shown(175);
   }
-  ~FlowBench() {
-    CTask::Manager().RemoveAll();
-    CFileSystem::SetCurrent(nullptr);
-    CGameErrorLog::SetCurrent(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  bool Pack(const char* file, const std::vector<ArchiveSource>& entries, std::string_view key) {
-    std::string bytes, error;
-    if (!BuildArchive(entries, 0, key, bytes, &error)) return false;
-    std::ofstream(dir / file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    return true;
-  }
+  ~FlowBench() { CTask::Manager().RemoveAll(); }
 
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("nvx-flow-bench-" + std::to_string(getpid()));
-  CGameErrorLog log;
-  CFileSystem files;
+  benchutil::GameFolder folder{"flow"};
   VariableStore vars;
   CGameMain game;
   screentest::FakeScreenHost host{game};

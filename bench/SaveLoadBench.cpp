@@ -2,7 +2,6 @@
 // headers) against reading the same ten headers with plain file reads, and one frame of the save screen
 // with the overwrite question open against a memcpy of the 1024 x 768 frame.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -12,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchGame.h"
 #include "BenchUtil.h"
-#include "core/GameErrorLog.h"
 #include "game/SystemSound.h"
 #include "game/save/GameSettings.h"
 #include "game/save/SaveFile.h"
@@ -24,7 +23,6 @@
 #include "platform/Sjis.h"
 #include "resource/ArchiveWriter.h"
 #include "resource/Descramble.h"
-#include "resource/FileSystem.h"
 #include "resource/Keys.h"
 #include "script/GameMain.h"
 #include "script/VariableStore.h"
@@ -56,9 +54,7 @@ std::string Items() {
 
 struct SaveLoadBench {
   SaveLoadBench() : saves(game) {
-    log.Setup(1, nullptr, "");
-    CGameErrorLog::SetCurrent(&log);
-    std::filesystem::create_directories(dir / "save");
+    std::filesystem::create_directories(folder.dir / "save");
     std::vector<uint8_t> lib = Bytes(Items());
     ScrambleBuffer(lib.data(), lib.size(), LibKeySetting());
     auto soft = [](uint32_t rgb, int alpha) {
@@ -71,14 +67,11 @@ struct SaveLoadBench {
                                                  {"dlg_update.BMP", Bmp32(1024, 768, soft(0xF8F4E8, 180))},
                                                  {"dlg_parts.BMP", Bmp32(256, 120, soft(0x6070B0, 230))}};
     const std::string variables = "type,name,value,min,max\r\nINT,a,0,0,1\r\n";
-    ok = Pack("dat.arc", {{"variable.csv", Bytes(variables)}}, keys::kDefaultArchiveKey);
-    ok = Pack("msg.arc", {}, keys::kDefaultArchiveKey) && ok;
-    ok = Pack("sys.arc", {{CSaveLoad::kDefinitionFile, lib}}, keys::kDefaultSystemKey) && ok;
-    ok = Pack("system.arc", pictures, keys::kDefaultArchiveKey) && ok;
-    files.SetBaseDirectory(dir);
-    files.SetKeys(std::string(keys::kDefaultArchiveKey), std::string(keys::kDefaultSystemKey));
-    ok = ok && files.OpenArchives();
-    CFileSystem::SetCurrent(&files);
+    ok = folder.Pack("dat.arc", {{"variable.csv", Bytes(variables)}}, keys::kDefaultArchiveKey);
+    ok = folder.Pack("msg.arc", {}, keys::kDefaultArchiveKey) && ok;
+    ok = folder.Pack("sys.arc", {{CSaveLoad::kDefinitionFile, lib}}, keys::kDefaultSystemKey) && ok;
+    ok = folder.Pack("system.arc", pictures, keys::kDefaultArchiveKey) && ok;
+    ok = ok && folder.Open();
     vars.LoadDefinitions("variable.csv");
     game.SetVariables(&vars);
     ok = ok && game.Get<CWindowFamily>().Renderer().LoadFont("");
@@ -92,9 +85,9 @@ struct SaveLoadBench {
     for (size_t i = 0; i < c->ints.size(); ++i) std::snprintf(c->ints[i].name, sizeof c->ints[i].name, "v%zu", i);
     const std::string bytes = SerializeSaveFile(*c);
     for (int k = 0; k < CSaveLoad::kSlots; ++k)
-      std::ofstream(dir / "save" / CSaveLoad::SlotFileName(0, k), std::ios::binary)
+      std::ofstream(folder.dir / "save" / CSaveLoad::SlotFileName(0, k), std::ios::binary)
           .write(bytes.data(), std::streamsize(bytes.size()));
-    saves.SetWriteDirectory(dir);
+    saves.SetWriteDirectory(folder.dir);
     host.transitions = nullptr;  // the screen changes at once
     host.frame.Create(1024, 768, DDSCAPS_SYSTEMMEMORY, 8888);
     host.dialog.SetTarget(&host.frame);
@@ -111,10 +104,6 @@ struct SaveLoadBench {
     screen.End();
     host.dialog.End();
     CTask::Manager().RemoveAll();
-    CFileSystem::SetCurrent(nullptr);
-    CGameErrorLog::SetCurrent(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   static void Frame() {
     CTask::Manager().BeginFrame();
@@ -122,17 +111,8 @@ struct SaveLoadBench {
     CTask::Manager().RunPass(1);
     CTask::Manager().EndFrame();
   }
-  bool Pack(const char* file, const std::vector<ArchiveSource>& entries, std::string_view key) {
-    std::string bytes, error;
-    if (!BuildArchive(entries, 0, key, bytes, &error)) return false;
-    std::ofstream(dir / file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    return true;
-  }
 
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("nvx-saveload-bench-" + std::to_string(getpid()));
-  CGameErrorLog log;
-  CFileSystem files;
+  benchutil::GameFolder folder{"saveload"};
   VariableStore vars;
   CGameMain game;
   CSaveFiles saves;
@@ -158,7 +138,7 @@ void BM_SaveLoadRenderPageReferenceReadHeaders(benchmark::State& state) {
   std::vector<char> header(kSaveHeaderBytes);
   for (auto _ : state) {
     for (int k = 0; k < CSaveLoad::kSlots; ++k) {
-      std::ifstream in(b.dir / "save" / CSaveLoad::SlotFileName(0, k), std::ios::binary);
+      std::ifstream in(b.folder.dir / "save" / CSaveLoad::SlotFileName(0, k), std::ios::binary);
       in.read(header.data(), std::streamsize(header.size()));
       benchmark::DoNotOptimize(header.data());
     }
