@@ -7,8 +7,8 @@
 #include "game/screens/dialog/YesNoManager.h"
 #include "graphics/transition/Transitions.h"
 #include "script/GameMain.h"
-#include "script/message/MessagePictures.h"
 #include "script/choice/ChoiceFamily.h"
+#include "script/message/MessagePictures.h"
 #include "script/movie/MovieFamily.h"
 
 bool LoadShellPicture(const char* name, CDirectDrawSurface& surface) {
